@@ -78,7 +78,9 @@ int runDemo() {
     if (run.result) showCameraRangeChecks();
     printFindings(std::filesystem::path(dll).replace_extension(".dll.cache"));
     if (!run.result) return 1;
-    runDemoScriptSession();
+    // The script session's state ends with the demo: had it ended before the match's state
+    // arrived, its watcher could still withdraw the match's permission to pause.
+    const std::unique_ptr<lua_State> scriptState = runDemoScriptSession();
     const auto frames = programFolder().parent_path() / "demo-frames";
     runDemoTimePauseSession(loop, device, outputLogFile, frames);
     std::printf("host: the frames the player saw are in %s\n", frames.string().c_str());

@@ -78,7 +78,7 @@ void showCameraRangeChecks() {
     std::printf("\n");
 }
 
-void runDemoScriptSession() {
+std::unique_ptr<lua_State> runDemoScriptSession() {
     GameWorld world(Edition::Base);
     auto state = newGameState();
     lua_State* L = state.get();
@@ -90,6 +90,7 @@ void runDemoScriptSession() {
     showObjectLibrary(L);
     showOtherFunctions(L);
     showAnimationObject(L, world);
+    return state;
 }
 
 }  // namespace HostGame
