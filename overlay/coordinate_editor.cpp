@@ -57,6 +57,9 @@ CameraCoordinate drawCoordinateEditor(const CameraCoordinate& value, const char*
     const float lineHeight = ImGui::GetTextLineHeight();
     ImGui::Dummy(ImVec2(lineHeight, lineHeight));
     ImGui::SameLine();
+    // The arrow's room comes off the slider, so that its label stays inside the column like
+    // the other two.
+    ImGui::SetNextItemWidth(ImGui::CalcItemWidth() - lineHeight - ImGui::GetStyle().ItemSpacing.x);
     sliderAngle("旋转", copy.r1);
     hovered = ImGui::IsItemHovered() || hovered;
     drawDirectionArrow(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), copy.r1);
