@@ -40,9 +40,10 @@ bool isMouseButtonMessage(uint32_t message) {
 }
 
 bool isKeyChangeMessage(uint32_t message) {
-    return message == kKeyDown || message == kKeyUp || message == kSysKeyDown ||
-           message == kSysKeyUp;
+    return isKeyPressMessage(message) || message == kKeyUp || message == kSysKeyUp;
 }
+
+bool isKeyPressMessage(uint32_t message) { return message == kKeyDown || message == kSysKeyDown; }
 
 bool toolkitTakesMessage(uint32_t message) {
     switch (message) {

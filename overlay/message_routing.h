@@ -24,6 +24,8 @@ bool toolkitTakesMessage(uint32_t message);
 bool isMouseButtonMessage(uint32_t message);
 // A key goes down or up (WM_SYSKEYDOWN and WM_SYSKEYUP too).
 bool isKeyChangeMessage(uint32_t message);
+// A key goes down, or repeats while held (WM_SYSKEYDOWN too).
+bool isKeyPressMessage(uint32_t message);
 
 // True when the toolkit keeps the message: it wants the keyboard or the mouse that the message
 // belongs to. Everything else reaches the game.

@@ -3,6 +3,7 @@
 #include "overlay/message_routing.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zo::KV9RudiVeruv {
 
@@ -34,18 +35,21 @@ std::vector<WindowMessage> ToolkitInputQueue::takeFrame() {
     std::lock_guard lock(m_mutex);
     std::vector<WindowMessage> taken;
     bool buttonChanged = false;
-    std::vector<uintptr_t> keysChanged;
+    // Each key the frame's messages changed, and whether it went down.
+    std::vector<std::pair<uintptr_t, bool>> keysChanged;
     while (!m_messages.empty()) {
         const WindowMessage& next = m_messages.front();
         const bool button = isMouseButtonMessage(next.message);
         const bool pointerMoves = next.message == kMouseMove || next.message == kMouseLeave;
         if (buttonChanged && (button || pointerMoves)) break;
         if (isKeyChangeMessage(next.message)) {
-            if (std::find(keysChanged.begin(), keysChanged.end(), next.wParam) !=
-                keysChanged.end()) {
-                break;
-            }
-            keysChanged.push_back(next.wParam);
+            const bool down = isKeyPressMessage(next.message);
+            const auto changed =
+                std::find_if(keysChanged.begin(), keysChanged.end(),
+                             [&next](const auto& key) { return key.first == next.wParam; });
+            // A held key's repeated presses leave it as it is: only the opposite change waits.
+            if (changed != keysChanged.end() && changed->second != down) break;
+            if (changed == keysChanged.end()) keysChanged.emplace_back(next.wParam, down);
         }
         buttonChanged = buttonChanged || button;
         if (button || next.message == kMouseMove) m_pointer = pointerIn(next.lParam);

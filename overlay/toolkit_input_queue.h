@@ -51,9 +51,10 @@ public:
     // Render thread: the messages for one toolkit frame, oldest first. The toolkit keeps only
     // the state of each button and key at its frame's start, so a change of a mouse button is
     // followed in its frame by no other button change and no mouse move or leave, and a key's
-    // change by no other change of that key: from there on, the messages wait for the next
-    // frame. A press and its release that came between two frames thus take one frame each,
-    // each at the pointer of its own message.
+    // press or release by no opposite change of that key (the repeated presses of a held key
+    // may follow): from there on, the messages wait for the next frame. A press and its
+    // release that came between two frames thus take one frame each, each at the pointer of its
+    // own message.
     std::vector<WindowMessage> takeFrame();
     // Everything posted since the last take, oldest first; the pointer stays as it was.
     std::vector<WindowMessage> takeAll();
