@@ -21,6 +21,7 @@ void changeOverlayStateAndFail() {
     g_outputLog.push_back(OutputLogEntry{"changed"});
     g_playerColorTable.colorValue = 0x123456;
     g_toolkitInput.post(WindowMessage{0x100, 'Q', 0});
+    g_toolkitInput.setPointer(ToolkitPointer{9, 9});
     FAIL() << "stops here";
 }
 
@@ -47,6 +48,7 @@ TEST(FolderStateGuard, PutsTheOverlaysStateBackWhenAnAssertionEndsTheTest) {
     g_playerColorTable.colorValue = 0xABCDEF;
     g_toolkitInput.takeAll();
     g_toolkitInput.post(WindowMessage{0x200, 0, 7});
+    g_toolkitInput.setPointer(ToolkitPointer{3, 4});
 
     EXPECT_FATAL_FAILURE(changeOverlayStateAndFail(), "stops here");
 
@@ -60,6 +62,9 @@ TEST(FolderStateGuard, PutsTheOverlaysStateBackWhenAnAssertionEndsTheTest) {
     const std::vector<WindowMessage> queued = g_toolkitInput.takeAll();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].lParam, 7);
+    ASSERT_TRUE(g_toolkitInput.pointer().has_value());
+    EXPECT_EQ(g_toolkitInput.pointer()->x, 3);
+    EXPECT_EQ(g_toolkitInput.pointer()->y, 4);
 }
 
 TEST(FolderStateGuard, PutsTheTimePauseStateBackWhenAnAssertionEndsTheTest) {

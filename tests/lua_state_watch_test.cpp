@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -380,8 +383,7 @@ TEST_F(LuaStateWatch, RunLuaCodeGivesTheChunksFirstResultOnceTheGameRanIt) {
         {"return {}", std::monostate{}},
         {"Recolour(1, 2)", std::monostate{}},
     };
-    StatePtr state = HostLua::newState();
-    g_gameLuaState = asGameState(state.get());
+    StatePtr state = arrive();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunk);
         state->chunks.clear();
@@ -394,17 +396,18 @@ TEST_F(LuaStateWatch, RunLuaCodeGivesTheChunksFirstResultOnceTheGameRanIt) {
         EXPECT_EQ(state->chunks, std::vector<std::string>{c.chunk});
         EXPECT_EQ(lua_gettop(state.get()), 0);
     }
+    end(state);
 }
 
 TEST_F(LuaStateWatch, QueuedLuaCodeRunsOnTheGameThreadNotTheSenders) {
-    StatePtr state = HostLua::newState();
-    g_gameLuaState = asGameState(state.get());
+    StatePtr state = arrive();
     std::future<LuaChunkResult> result;
     std::thread sender([&] { result = runLuaCode(scrambled("return 7")); });
     sender.join();
     gameReadsAGlobal(state.get());
     EXPECT_EQ(result.get(), LuaChunkResult{7.0});
     EXPECT_EQ(state->offThreadChunks, 0);
+    end(state);
 }
 
 TEST_F(LuaStateWatch, RunLuaCodeWaitsWhileTheStackIsInUseAndRunsNothingWithoutAState) {
@@ -413,8 +416,8 @@ TEST_F(LuaStateWatch, RunLuaCodeWaitsWhileTheStackIsInUseAndRunsNothingWithoutAS
     ASSERT_TRUE(ready(none));
     EXPECT_EQ(none.get(), LuaChunkResult{});
 
-    StatePtr state = HostLua::newState();
-    g_gameLuaState = asGameState(state.get());
+    StatePtr state = arrive();
+    state->chunks.clear();
     std::future<LuaChunkResult> waiting = runLuaCode(code);
     lua_pushnumber(state.get(), 1);  // a script call under way
     hookedGetglobal(asGameState(state.get()), "GameTick");
@@ -430,6 +433,50 @@ TEST_F(LuaStateWatch, RunLuaCodeWaitsWhileTheStackIsInUseAndRunsNothingWithoutAS
     gameReadsAGlobal(state.get());
     EXPECT_EQ(noDostring.get(), LuaChunkResult{});
     EXPECT_EQ(lua_gettop(state.get()), 0);
+    end(state);
+}
+
+// A game "dostring" through which the chunk runner's own code fails: before the chunk ran, or
+// after it left its result on the stack.
+int dostringFailingWithBadAlloc(LuaState*) { throw std::bad_alloc(); }
+int dostringFailingWithSystemErrorAfterAResult(LuaState* L) {
+    lua_pushnumber(reinterpret_cast<lua_State*>(L), 5);
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+}
+
+// Below the getglobal detour are the game's C frames: a failure of the queue or the chunk
+// runner is reported in the Output log, the game's own read is still made, and the stack holds
+// just what that read pushed.
+TEST_F(LuaStateWatch, NothingThrownWhileRunningQueuedCodeLeavesTheGetglobalDetour) {
+    struct Case {
+        const char* what;
+        Tovek::KV9Lua::lua_CFunction dostring;
+    };
+    const Case cases[] = {
+        {"std::bad_alloc", dostringFailingWithBadAlloc},
+        {"std::system_error after a result", dostringFailingWithSystemErrorAfterAResult},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatePtr state = arrive();
+        lua_pushnumber(state.get(), 7);
+        lua_setglobal(state.get(), "GameTick");
+        std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+        g_luaDostring = c.dostring;
+        EXPECT_NO_THROW(hookedGetglobal(asGameState(state.get()), "GameTick"));
+        g_luaDostring = gameDostring();
+        ASSERT_EQ(lua_gettop(state.get()), 1);
+        EXPECT_EQ(lua_tonumber(state.get(), 1), 7);
+        lua_settop(state.get(), 0);
+        EXPECT_TRUE(ready(result));
+        {
+            std::lock_guard lock(g_stateMutex);
+            ASSERT_FALSE(g_outputLog.empty());
+            EXPECT_TRUE(g_outputLog.back().text.starts_with("Failed to run a queued Lua command: "))
+                << g_outputLog.back().text;
+        }
+        end(state);
+    }
 }
 
 // The state's watcher sees it end: what was queued for it gets the empty result and never
@@ -448,19 +495,103 @@ TEST_F(LuaStateWatch, LuaCodeQueuedForAStateThatEndedIsDropped) {
     end(second);
 }
 
-// A new state at the address of one that ended before its watcher woke: the old state's
-// chunks are dropped when the new one arrives.
-TEST_F(LuaStateWatch, LuaCodeQueuedForAnEarlierStateAtTheSameAddressIsDropped) {
-    StatePtr state = HostLua::newState();
-    g_gameLuaState = asGameState(state.get());
+// The game ends a state and makes the next one at the same address before the ended state's
+// watcher woke (the stand-in's object stands for both): the ended state's files stay open until
+// the watcher is let go, its globals are gone. Returns the ended state's files.
+std::vector<FILE*> endAndMakeTheNextStateThere(lua_State* L) {
+    std::vector<FILE*> endedFiles;
+    endedFiles.swap(L->openFiles);
+    L->globals.clear();
+    L->chunks.clear();
+    return endedFiles;
+}
+
+// The ended state's watcher wakes as its files close; its last act withdraws the permission.
+void wakeTheEndedStatesWatcher(std::vector<FILE*>& endedFiles) {
+    setFlags(true, false, false);
+    for (FILE* file : endedFiles) std::fclose(file);
+    endedFiles.clear();
+    ASSERT_TRUE(eventually([] { return !pauseAllowed(); }));
+}
+
+bool ranIn(const lua_State* L, const std::string& chunk) {
+    return std::find(L->chunks.begin(), L->chunks.end(), chunk) != L->chunks.end();
+}
+
+// The next state's scripts assign "GetFrame": the script bridge's registration reads its checker
+// global through the getglobal detour before the time-pause plug-in's entry sees the new state.
+// What was sent to the ended state runs neither then nor later, and is dropped once the ended
+// state's watcher wakes.
+TEST_F(LuaStateWatch, LuaCodeSentToAStateThatEndedNeverRunsInTheNextStateAtItsAddress) {
+    StatePtr state = arrive();
     std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    std::vector<FILE*> endedFiles = endAndMakeTheNextStateThere(state.get());
+
+    hookedGetglobal(asGameState(state.get()), "_tovek_lua_plugin_checker");
+    lua_settop(state.get(), 0);
     onLuaStateReady(asGameState(state.get()));
+    gameReadsAGlobal(state.get());
+    EXPECT_FALSE(ranIn(state.get(), "return 5"));
+    EXPECT_FALSE(ready(result));
+
+    wakeTheEndedStatesWatcher(endedFiles);
     ASSERT_TRUE(ready(result));
     EXPECT_EQ(result.get(), LuaChunkResult{});
-    const std::size_t chunks = state->chunks.size();
     gameReadsAGlobal(state.get());
-    EXPECT_EQ(state->chunks.size(), chunks);
+    EXPECT_FALSE(ranIn(state.get(), "return 5"));
     end(state);  // its watcher done before the next test numbers its states from 1 again
+}
+
+// A command for a state that ends after a newer state arrived is dropped when it ends, and so
+// never runs in a state the game makes later at the ended one's address.
+TEST_F(LuaStateWatch, LuaCodeForAnOlderStateIsDroppedWhenItEndsAfterANewerOneArrived) {
+    StatePtr older = arrive();
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    StatePtr newer = arrive();
+    std::vector<FILE*> endedFiles = endAndMakeTheNextStateThere(older.get());
+    wakeTheEndedStatesWatcher(endedFiles);
+    ASSERT_TRUE(ready(result));
+    EXPECT_EQ(result.get(), LuaChunkResult{});
+
+    gameReadsAGlobal(older.get());
+    gameReadsAGlobal(newer.get());
+    EXPECT_TRUE(older->chunks.empty());
+    EXPECT_FALSE(ranIn(newer.get(), "return 5"));
+    EXPECT_EQ(g_gameLuaState.load(), asGameState(newer.get()));
+    older.reset();  // no file of its own: no watcher waits for it
+    end(newer);
+}
+
+// The overlay sends while the game's Lua thread makes states and ends them: every command is
+// run or dropped with its state, none is left waiting.
+TEST_F(LuaStateWatch, EveryCommandSentWhileStatesComeAndGoIsRunOrDropped) {
+    constexpr int kStates = 20;
+    constexpr std::size_t kMostCommands = 5000;
+    std::atomic<bool> playing{true};
+    std::vector<std::future<LuaChunkResult>> results;
+    std::thread sender([&] {
+        while (playing && results.size() < kMostCommands) {
+            results.push_back(runLuaCode(scrambled("return 5")));
+        }
+    });
+    int ran = 0;
+    for (int i = 0; i < kStates; ++i) {
+        StatePtr state = arrive();
+        for (int tick = 0; tick < 3; ++tick) gameReadsAGlobal(state.get());
+        for (const std::string& chunk : state->chunks) ran += chunk == "return 5";
+        end(state);
+    }
+    playing = false;
+    sender.join();
+    int answered = 0;
+    int results5 = 0;
+    for (std::future<LuaChunkResult>& result : results) {
+        if (!ready(result)) continue;
+        ++answered;
+        results5 += result.get() == LuaChunkResult{5.0};
+    }
+    EXPECT_EQ(answered, static_cast<int>(results.size()));
+    EXPECT_EQ(results5, ran);
 }
 
 // The game makes a new state where an ended one was before that one's watcher woke: the older

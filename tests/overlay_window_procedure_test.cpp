@@ -201,6 +201,56 @@ TEST_F(OverlayInput, APressTheOverlayKeepsHoldsTheMouseUntilTheLastButtonIsRelea
     window.runOnWindowThread([] { ReleaseCapture(); });
 }
 
+// A button of the overlay clicked through the game window's messages, each followed by a frame
+// or not: the player lets go before the next frame, and the pointer may have left by the time
+// the frame starts (moved on by the player, or by another program on the same display).
+TEST_F(OverlayInput, AClickCountsWhereItsMessagesPutThePointerAndInWhicheverFrames) {
+    struct Case {
+        const char* what;
+        bool cursorAway;
+        bool pressAndReleaseInOneFrame;
+    };
+    const Case cases[] = {
+        {"a frame after each message, the cursor gone", true, false},
+        {"press and release before one frame, the cursor on the button", false, true},
+        {"press and release before one frame, the cursor gone", true, true},
+    };
+    HostGame::GameWindow& window = game().window();
+    int presses = 0;
+    ImVec2 centre;
+    {
+        std::lock_guard lock(g_stateMutex);
+        g_frameCallbacks["button"] = [&presses, &centre] {
+            ImGui::SetNextWindowPos(ImVec2(900, 400));  // clear of the main window
+            ImGui::Begin("click target", nullptr, ImGuiWindowFlags_NoSavedSettings);
+            if (ImGui::Button("press", ImVec2(120, 60))) ++presses;
+            centre = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                            (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+            ImGui::End();
+        };
+    }
+    for (int i = 0; i < 3; ++i) overlayFrame();
+    const LPARAM at = MAKELPARAM(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    const LPARAM away = MAKELPARAM(5, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presses = 0;
+        // The window's client area starts at the screen's origin.
+        SetCursorPos(static_cast<int>(centre.x), static_cast<int>(centre.y));
+        window.send(WM_MOUSEMOVE, 0, at);
+        overlayFrame();
+        if (c.cursorAway) SetCursorPos(1270, 1010);
+        window.send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        if (!c.pressAndReleaseInOneFrame) overlayFrame();
+        window.send(WM_LBUTTONUP, 0, at);
+        for (int i = 0; i < 3; ++i) overlayFrame();
+        EXPECT_EQ(presses, 1);
+        window.send(WM_MOUSEMOVE, 0, away);
+        overlayFrame();
+    }
+    SetCursorPos(1270, 1010);
+}
+
 TEST_F(OverlayInput, TheAnimationHotkeyTogglesAndStillReachesTheGame) {
     HostGame::GameWindow& window = game().window();
     for (int i = 0; i < 3; ++i) overlayFrame();  // nothing of the toolkit wants the keyboard

@@ -50,20 +50,27 @@ struct Match {
 
 // One match on the game's Lua thread: a state whose scripts assign "GetFrame", then tick until
 // `commands` unit colour commands arrived, each tick reading an "ObjID..." global (the Lua
-// functions window shows) with an empty stack. The state then ends.
-Match playMatch(int commands, std::chrono::steady_clock::time_point deadline,
-                void (*reportChunk)(const char*) = nullptr) {
+// functions window shows) with an empty stack. From its first tick until it has its commands,
+// `liveMatch` holds the match's number (from 1), and 0 again once it has them; the state then
+// ends.
+Match playMatch(int number, int commands, std::chrono::steady_clock::time_point deadline,
+                std::atomic<int>& liveMatch, void (*reportChunk)(const char*) = nullptr) {
     static const std::string command = unitColorCommandText();
     const auto L = newGameState();
     assignGlobalFunction(L.get(), "GetFrame", host_base_noop);
     assignGlobalNumber(L.get(), "ObjIDList", 7);
     L->reportChunk = reportChunk;
-    while (commandsIn(L.get(), command) < commands &&
-           std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         lua_getglobal(L.get(), "ObjIDList");
         lua_settop(L.get(), 0);
+        if (commandsIn(L.get(), command) >= commands ||
+            std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        liveMatch = number;
         std::this_thread::sleep_for(1ms);
     }
+    liveMatch = 0;
     Match match;
     match.commands = commandsIn(L.get(), command);
     match.offThreadChunks = L->offThreadChunks;
@@ -73,13 +80,24 @@ Match playMatch(int commands, std::chrono::steady_clock::time_point deadline,
 
 // The render thread clicks the Lua functions window's unit colour button until the game's Lua
 // thread is done; the pointer stays on the button, so each click is a press frame and a
-// release frame. Returns the clicks.
-int clickUntil(OverlayGame& game, const std::atomic<bool>& done) {
+// release frame. It clicks only while a match is live: between two states there is no window
+// to click. Each match's window is drawn once before its first press, as the toolkit takes a
+// press only on a window it laid out in an earlier frame. So a click becomes a command, except
+// one whose state ends while it is on its way. Returns the clicks.
+int clickUntil(OverlayGame& game, const std::atomic<bool>& done,
+               const std::atomic<int>& liveMatch) {
     const LPARAM at = MAKELPARAM(kUnitColorButton.x, kUnitColorButton.y);
     SetCursorPos(kUnitColorButton.x, kUnitColorButton.y);
     game.window().send(WM_MOUSEMOVE, 0, at);
     int clicks = 0;
+    int drawnFor = 0;  // the live match whose window a frame has drawn
     while (!done) {
+        const int match = liveMatch;
+        if (match == 0 || match != drawnFor) {
+            drawnFor = match;
+            game.device().drawFrame(kGameColor);
+            continue;
+        }
         game.window().send(WM_LBUTTONDOWN, MK_LBUTTON, at);
         game.device().drawFrame(kGameColor);
         game.window().send(WM_LBUTTONUP, 0, at);
@@ -120,13 +138,14 @@ int commandWhileStateEnds(ScenarioChecks& checks, OverlayGame& game) {
     constexpr int kCommandsPerMatch = 10;
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     std::atomic<bool> played{false};
+    std::atomic<int> liveMatch{0};
     int matchesEnded = 0;
     int received = 0;
     int offThread = 0;
     bool inTime = true;
     std::thread luaThread([&] {
         for (int i = 0; i < kMatches && inTime; ++i) {
-            const Match match = playMatch(kCommandsPerMatch, deadline);
+            const Match match = playMatch(i + 1, kCommandsPerMatch, deadline, liveMatch);
             received += match.commands;
             offThread += match.offThreadChunks;
             inTime = match.inTime;
@@ -134,7 +153,7 @@ int commandWhileStateEnds(ScenarioChecks& checks, OverlayGame& game) {
         }
         played = true;
     });
-    const int clicks = clickUntil(game, played);
+    const int clicks = clickUntil(game, played, liveMatch);
     luaThread.join();
     checks.check(inTime && matchesEnded == kMatches,
                  std::to_string(matchesEnded) + " game Lua states ended, each after " +
@@ -163,19 +182,22 @@ int commandCallsDebugModule(ScenarioChecks& checks, OverlayGame& game) {
     if (g_chunkReportModule.appendMessage == nullptr) return checks.exitCode();
     const int framesBefore = game.loop().status().frame;
     std::atomic<bool> played{false};
+    std::atomic<int> liveMatch{0};
     Match match;
+    int clicks = 0;
     {
         const HangWatch watch(played, std::to_string(kCommands) + " commands");
         std::thread luaThread([&] {
-            match = playMatch(kCommands, std::chrono::steady_clock::now() + kDeadline,
-                              reportChunkToDebugModule);
+            match = playMatch(1, kCommands, std::chrono::steady_clock::now() + kDeadline,
+                              liveMatch, reportChunkToDebugModule);
             played = true;
         });
-        clickUntil(game, played);
+        clicks = clickUntil(game, played, liveMatch);
         luaThread.join();
     }
     checks.check(match.inTime, std::to_string(match.commands) + " commands ran in the game's "
-                                   "state, each reporting to the debug module");
+                                   "state, each reporting to the debug module (" +
+                                   std::to_string(clicks) + " clicks)");
     checks.check(game.loop().waitForTicks(2) && game.loop().status().frame > framesBefore,
                  "the logic loop went on reporting its frames");
     checkOutputLog(checks, game.outputLog(),

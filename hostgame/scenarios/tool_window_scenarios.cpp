@@ -81,12 +81,14 @@ int renderSettingsByMouse(ScenarioChecks& checks, OverlayGame& game) {
 constexpr int kSecondKeyframeTime = 8;
 
 // Types the new keyframe's time into its field: a click at the end of its text "1.000", which
-// five backspaces erase, then the digit.
+// five backspaces erase, then the digit. The toolkit takes a key's press and its release in
+// frames of their own, so each key press gets two frames; with one, the toolkit would fall a
+// message behind per key and see the clicks that follow frames late, with the camera moved on.
 void typeNewKeyTime(OverlayGame& game, GameMouse& mouse, int seconds) {
     mouse.click(kNewKeyTimeEnd);
     for (int i = 0; i < 5; ++i) {
         game.window().pressKey(VK_BACK, false);
-        game.device().drawFrame(kGameColor);
+        for (int frame = 0; frame < 2; ++frame) game.device().drawFrame(kGameColor);
     }
     game.window().send(WM_CHAR, '0' + seconds, 1);
     game.device().drawFrame(kGameColor);
