@@ -5,8 +5,12 @@
 export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-# No Mono/Gecko installers; a crash fails fast instead of waiting on winedbg's dialog.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# No Mono/Gecko installers; a crash fails fast instead of waiting on winedbg's dialog; no menu
+# entries written into the home folder for the prefix's programs.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+# Mesa keeps the shaders it compiled for Direct3D in the build folder rather than in the home
+# folder, which every run on the machine would share.
+export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache"
 
 # Where the kernel runs no 32-bit code, scripts/setup registered qemu-i386 for i386 programs;
 # Wine's processes then preload the library that gives their fault handler its trap numbers.
