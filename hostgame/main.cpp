@@ -1,5 +1,6 @@
 // hostgame.exe: the stand-in host loader and host game in one process.
 //   --scenario NAME   runs one scenario; exit 0 when every check held
+//   --list-scenarios  each scenario's name and its time limit in seconds, a line each
 //   --demo            a session for the README's main command
 //   --startup DLL     one start-up of DLL (used by scenarios for a first process)
 //   --timed-startup DLL   one start-up, timed (used by scripts/bench)
@@ -93,7 +94,10 @@ int main() {
         return 2;
     }
     if (command == L"--list-scenarios") {
-        for (const auto& scenario : HostGame::allScenarios()) std::printf("%s\n", scenario.name);
+        for (const auto& scenario : HostGame::allScenarios()) {
+            std::printf("%s %lld\n", scenario.name,
+                        static_cast<long long>(scenario.timeLimit.count()));
+        }
         return HostGame::endProcess(0);
     }
     std::fprintf(stderr, "usage: hostgame.exe --demo | --scenario NAME | --list-scenarios\n");

@@ -5,8 +5,12 @@
 export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-# No Mono/Gecko installers; a crash fails fast instead of waiting on winedbg's dialog.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# No Mono/Gecko installers; a crash fails fast instead of waiting on winedbg's dialog; no menu
+# entries written into the home folder for the prefix's programs.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+# Mesa keeps the shaders it compiled for Direct3D in the build folder rather than in the home
+# folder, which every run on the machine would share.
+export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache"
 
 # Where the kernel runs no 32-bit code, scripts/setup registered qemu-i386 for i386 programs;
 # Wine's processes then preload the library that gives their fault handler its trap numbers.
@@ -58,8 +62,22 @@ start_wine() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  # A server for the whole run, started with DISPLAY set; one trivial program so the first test
-  # does not pay for the start-up.
+  # A server for the whole run, started with DISPLAY set.
   wineserver -p </dev/null >/dev/null 2>&1 || true
-  wine cmd /c exit >/dev/null 2>&1 || true
+  keep_desktop
+}
+
+# Wine's desktop process (explorer.exe /desktop) keeps the stderr of the program it was started
+# for and lives as long as any program uses the desktop: started for a test, it would hold the
+# test's output pipe open, and ctest would wait for it to the end of the run. So a program of the
+# build uses the desktop from before the first test to the end of the run, and the desktop gets
+# that program's output, /dev/null. It also pays Wine's start-up before the first test.
+keep_desktop() {
+  coproc wine_env_desktop_user { wine "$build/bin/wine_desktop_keeper.exe" 2>/dev/null; }
+  local started=""
+  read -r -t 300 started <&"${wine_env_desktop_user[0]}" || true
+  if [ -z "$started" ]; then
+    echo "wine-env: the program that keeps Wine's desktop open did not start" >&2
+    return 1
+  fi
 }

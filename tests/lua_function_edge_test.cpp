@@ -5,6 +5,7 @@
 #include "bridge/lua_registration.h"
 #include "bridge/shared_data.h"
 #include "hostgame/game/lua_runtime.h"
+#include "hostgame/hang_limits.h"
 #include "tests/folder_state_guard.h"
 #include "tests/stand_in_lua_api.h"
 
@@ -24,8 +25,6 @@
 using namespace Tovek::KV9Lua;
 
 namespace {
-
-using namespace std::chrono_literals;
 
 int throwsBadAlloc(LuaState*) { throw std::bad_alloc(); }
 int throwsWithText(LuaState*) { throw std::runtime_error("the plug-in's table is gone"); }
@@ -173,7 +172,8 @@ TEST_F(LuaFunctionEdgeTest, ALuaErrorDuringGetSharedDataLeavesTheStoreUnlocked) 
         reader->returned.set_value(HostLua::callNative(
             reader->state.get(), reinterpret_cast<::lua_CFunction>(GetSharedData), 1));
     }).detach();
-    ASSERT_EQ(results.wait_for(60s), std::future_status::ready) << "GetSharedData waits for good";
+    ASSERT_EQ(results.wait_for(HostGame::kHangLimit), std::future_status::ready)
+        << "GetSharedData waits for good";
     EXPECT_EQ(results.get(), 1);
     EXPECT_EQ(describe(reader->state->top[-1]), "5");
 }

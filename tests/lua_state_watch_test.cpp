@@ -5,6 +5,7 @@
 #include "entry/time_pause_wiring.h"
 #include "hostgame/game/game_symbols.h"
 #include "hostgame/game/lua_runtime.h"
+#include "hostgame/hang_limits.h"
 #include "overlay/camera_profile.h"
 #include "overlay/main_window.h"
 #include "overlay/output_log.h"
@@ -77,9 +78,9 @@ bool luaWindowAvailable() {
     return g_luaWindowAvailable;
 }
 
-// A watcher ends on its own thread; only a hung one misses the minute.
+// A watcher ends on its own thread; only a hung one misses the limit.
 bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + HostGame::kHangLimit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         Sleep(1);

@@ -5,6 +5,7 @@
 #include "rudiveruv/rudiveruv_controller.h"
 #include "rudiveruv/rudiveruv_lua.h"
 #include "rudiveruv/time_pause_state.h"
+#include "hostgame/hang_limits.h"
 #include "tests/folder_state_guard.h"
 
 #include <windows.h>
@@ -21,9 +22,6 @@
 using namespace Zo::KV9RudiVeruv;
 
 namespace {
-
-// Only a call that waits for the held lock misses it.
-constexpr std::chrono::seconds kHangLimit{60};
 
 // A lock that another thread holds until this object is destroyed, as a thread that the
 // ending process killed holds it for good.
@@ -172,7 +170,9 @@ TEST_F(ProcessEnd, NoDetourWaitsForALockAnotherThreadHolds) {
         {
             const auto held = c.hold();
             call = std::async(std::launch::async, c.call);
-            EXPECT_EQ(call.wait_for(kHangLimit), std::future_status::ready) << "it waited";
+            // Only a call that waits for the held lock misses the limit.
+            EXPECT_EQ(call.wait_for(HostGame::kHangLimit), std::future_status::ready)
+                << "it waited";
         }  // the lock is free again, so that a call that waited ends
         EXPECT_TRUE(call.get());
         EXPECT_EQ(g_gameCalls, c.gameCalls);

@@ -155,7 +155,7 @@ bool GameLogicLoop::call(GameDebugCall call, const std::string& text) {
     m_pending.push_back({call, text});
     const uint64_t ticket = ++m_callsAsked;
     m_changed.notify_all();
-    return m_changed.wait_for(lock, kWaitLimit, [&] { return m_callsMade >= ticket; });
+    return m_changed.wait_for(lock, kHangLimit, [&] { return m_callsMade >= ticket; });
 }
 
 void GameLogicLoop::run() {

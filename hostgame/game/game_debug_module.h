@@ -6,6 +6,7 @@
 // says it may not go on and runs several frames a tick while the module asks for speed.
 
 #include "hostgame/game/known_build_code.h"
+#include "hostgame/hang_limits.h"
 
 #include <windows.h>
 
@@ -100,16 +101,13 @@ public:
 
     GameLogicStatus status() const;
     // Waits until `count` more ticks have ended; false when they did not within the timeout.
-    bool waitForTicks(uint64_t count, std::chrono::milliseconds timeout = kWaitLimit);
+    bool waitForTicks(uint64_t count, std::chrono::milliseconds timeout = kHangLimit);
     // Has the game thread make the call, with the text for a message, at the start of its next
     // tick, and waits until it was made (nothing is called without a debug module). False when
-    // the game thread did not get to it within the wait limit.
+    // the game thread did not get to it within the hang limit.
     bool call(GameDebugCall call, const std::string& text = {});
 
 private:
-    // Only a hung game thread misses it, however slow or busy the machine.
-    static constexpr std::chrono::milliseconds kWaitLimit{60000};
-
     struct PendingCall {
         GameDebugCall call;
         std::string text;

@@ -23,9 +23,6 @@ namespace HostGame {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kHangDeadline = 60s;  // only a hang takes this long
 constexpr uint8_t kPauseKey = 'O';
 
 const std::string kPauseChanged = "Vellox状态更改！";
@@ -113,7 +110,7 @@ int pauseWithdrawnWhenLuaStateEnds(ScenarioChecks& checks, OverlayGame& game) {
     game.endGameLuaState();
     int frames = 0;
     bool runs = false;
-    for (const auto end = std::chrono::steady_clock::now() + kHangDeadline;
+    for (const auto end = std::chrono::steady_clock::now() + kHangLimit;
          !runs && std::chrono::steady_clock::now() < end; ++frames) {
         game.cameraFrame("after the state ended");
         runs = game.logicRuns();
@@ -245,7 +242,7 @@ int fastForwardToTarget(ScenarioChecks& checks, OverlayGame& game) {
     constexpr std::size_t kNone = SIZE_MAX;
     std::vector<std::pair<int, bool>> answers;
     std::size_t firstTrue = kNone, stop = kNone;
-    for (const auto end = std::chrono::steady_clock::now() + kHangDeadline;
+    for (const auto end = std::chrono::steady_clock::now() + kHangLimit;
          std::chrono::steady_clock::now() < end && stop == kNone;) {
         game.loop().waitForTicks(10);
         answers = answersSoFar();

@@ -25,9 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Only a hang misses it.
-constexpr auto kDeadline = 1200s;
-
 // The unit colour command as the game receives it: the stored text, each byte less 7.
 std::string unitColorCommandText() {
     std::string text(Zo::KV9RudiVeruv::kUnitColorScript);
@@ -113,11 +110,11 @@ class HangWatch {
 public:
     HangWatch(const std::atomic<bool>& done, std::string what)
         : m_thread([&done, what = std::move(what)] {
-              const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+              const auto deadline = std::chrono::steady_clock::now() + kCommandsLimit;
               while (!done) {
                   if (std::chrono::steady_clock::now() > deadline) {
                       std::printf("FAILED: %s within %d s: a hang\n", what.c_str(),
-                                  static_cast<int>(kDeadline.count()));
+                                  static_cast<int>(kCommandsLimit.count()));
                       std::fflush(stdout);
                       TerminateProcess(GetCurrentProcess(), 1);
                   }
@@ -136,7 +133,7 @@ private:
 int commandWhileStateEnds(ScenarioChecks& checks, OverlayGame& game) {
     constexpr int kMatches = 20;
     constexpr int kCommandsPerMatch = 10;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + kCommandsLimit;
     std::atomic<bool> played{false};
     std::atomic<int> liveMatch{0};
     int matchesEnded = 0;
@@ -158,7 +155,7 @@ int commandWhileStateEnds(ScenarioChecks& checks, OverlayGame& game) {
     checks.check(inTime && matchesEnded == kMatches,
                  std::to_string(matchesEnded) + " game Lua states ended, each after " +
                      std::to_string(kCommandsPerMatch) + " commands, within " +
-                     std::to_string(kDeadline.count()) + " s");
+                     std::to_string(kCommandsLimit.count()) + " s");
     checks.check(received >= kMatches * kCommandsPerMatch,
                  std::to_string(received) + " unit colour commands ran in the game's states (" +
                      std::to_string(clicks) + " clicks)");
@@ -188,7 +185,7 @@ int commandCallsDebugModule(ScenarioChecks& checks, OverlayGame& game) {
     {
         const HangWatch watch(played, std::to_string(kCommands) + " commands");
         std::thread luaThread([&] {
-            match = playMatch(1, kCommands, std::chrono::steady_clock::now() + kDeadline,
+            match = playMatch(1, kCommands, std::chrono::steady_clock::now() + kCommandsLimit,
                               liveMatch, reportChunkToDebugModule);
             played = true;
         });
@@ -247,9 +244,11 @@ const std::vector<Scenario>& luaThreadScenarios() {
         };
         std::vector<Scenario> all;
         for (const Entry& entry : entries) {
-            all.push_back({entry.name, [entry](ScenarioChecks& checks) {
+            all.push_back({entry.name,
+                           [entry](ScenarioChecks& checks) {
                                return inLuaThreadGame(checks, entry.name, entry.body);
-                           }});
+                           },
+                           kCommandScenarioTimeLimit});
         }
         return all;
     }();

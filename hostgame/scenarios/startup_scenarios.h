@@ -3,6 +3,7 @@
 #include "bridge/pointers_cache.h"
 #include "hostgame/scenarios/scenario_checks.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -12,6 +13,7 @@ namespace HostGame {
 struct Scenario {
     const char* name;
     std::function<int(ScenarioChecks&)> run;  // returns the process's exit code
+    std::chrono::seconds timeLimit = kScenarioTimeLimit;  // then the test run ends it
 };
 
 // The scenarios of the plug-in's start-up, each run in a process of its own.
