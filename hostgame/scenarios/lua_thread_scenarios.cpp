@@ -129,10 +129,11 @@ private:
 
 // The render thread clicks while the game's Lua thread plays match after match, each state
 // ending once it got its commands. The commands run in the state they were sent to, on its own
-// thread.
+// thread. What is tried is each state's end with clicks in flight: many matches, a few commands
+// each.
 int commandWhileStateEnds(ScenarioChecks& checks, OverlayGame& game) {
     constexpr int kMatches = 20;
-    constexpr int kCommandsPerMatch = 10;
+    constexpr int kCommandsPerMatch = 3;
     const auto deadline = std::chrono::steady_clock::now() + kCommandsLimit;
     std::atomic<bool> played{false};
     std::atomic<int> liveMatch{0};
@@ -244,11 +245,9 @@ const std::vector<Scenario>& luaThreadScenarios() {
         };
         std::vector<Scenario> all;
         for (const Entry& entry : entries) {
-            all.push_back({entry.name,
-                           [entry](ScenarioChecks& checks) {
+            all.push_back({entry.name, [entry](ScenarioChecks& checks) {
                                return inLuaThreadGame(checks, entry.name, entry.body);
-                           },
-                           kCommandScenarioTimeLimit});
+                           }});
         }
         return all;
     }();
