@@ -9,6 +9,7 @@
 //   --exit-child DLL   a process that ends right after its game Lua state
 //   --exit-recording-child DLL   a process that ends while it records a replay
 //   --exit-writing-child DLL   a process that ends while a second thread writes a replay
+//   --exit-writing-later-module-child DLL   the same, with a later module closing a file at unload
 //   --missing-module-child MODULE DLL FILE   a start-up in a game that has not loaded MODULE
 
 #include "hostgame/scenarios/bridge_scenarios.h"
@@ -77,6 +78,9 @@ int main() {
     }
     if (argc > 2 && command == L"--exit-writing-child") {
         return HostGame::runExitWritingChild(argv[2]);
+    }
+    if (argc > 2 && command == L"--exit-writing-later-module-child") {
+        return HostGame::runExitWritingLaterModuleChild(argv[2]);
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);

@@ -59,14 +59,14 @@ void drawOverlayFrame(IDirect3DDevice9* device) {
 
 // Once the process ends, the overlay's state may be gone: only the game's own calls run.
 HRESULT STDMETHODCALLTYPE hookedEndScene(IDirect3DDevice9* device) {
-    if (!g_processEnding) drawOverlayFrame(device);
+    if (!processEnding()) drawOverlayFrame(device);
     return reinterpret_cast<EndSceneFunction>(g_originalEndScene)(device);
 }
 
 HRESULT STDMETHODCALLTYPE hookedReset(IDirect3DDevice9* device,
                                       D3DPRESENT_PARAMETERS* presentationParameters) {
     const auto gameReset = reinterpret_cast<ResetFunction>(g_originalReset);
-    if (g_processEnding) return gameReset(device, presentationParameters);
+    if (processEnding()) return gameReset(device, presentationParameters);
     // Device objects in the default pool must be gone before a reset; the font texture comes
     // back from the atlas. Without an overlay both calls do nothing.
     ImGui_ImplDX9_InvalidateDeviceObjects();

@@ -102,7 +102,7 @@ LRESULT passToGame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK hookedWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Before the toolkit starts, and once the process ends, the window is the game's alone.
-    if (g_processEnding || !g_overlayTakesInput) {
+    if (processEnding() || !g_overlayTakesInput) {
         return passToGame(window, message, wParam, lParam);
     }
     // The toolkit's input state is the render thread's: the next frame hands it the message.

@@ -47,7 +47,7 @@ void forgetLuaState(LuaState* L, int counter) {
         g_gameLuaStateCounter = 0;
     }
     dropQueuedLuaCode(counter);
-    if (g_processEnding) return;
+    if (processEnding()) return;
     setRudiVeruvAllowed(false);
 }
 

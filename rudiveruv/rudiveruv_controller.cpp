@@ -171,7 +171,7 @@ void setFrameNumberCallback(int frame) {
 
 // The Output log is gone once the process ends.
 void appendMessageCallback(std::string message) {
-    if (g_processEnding || !g_timePauseEdges.logGameMessage) return;
+    if (processEnding() || !g_timePauseEdges.logGameMessage) return;
     g_timePauseEdges.logGameMessage(std::move(message));
 }
 

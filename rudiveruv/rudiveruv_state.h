@@ -86,7 +86,8 @@ extern ReplayCapture& g_replayCapture;
 
 // --- The end of the process (process_end.cpp) -------------------------------------------------
 
-// Set by beginProcessEnd; never cleared.
+// Set by beginProcessEnd, in this library's unload; never cleared. Read through processEnding()
+// (process_end.h), which also sees the loader's shutdown that comes before.
 extern std::atomic<bool> g_processEnding;
 
 }  // namespace Zo::KV9RudiVeruv

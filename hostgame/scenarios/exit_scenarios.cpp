@@ -54,17 +54,17 @@ constexpr int kRecordingChunks = 1024;
 // thread wherever it is, also inside the plug-in's fwrite detour, and the game's runtime then
 // closes the recording in its own unload, through the plug-in's fclose detour. Each child must
 // end by itself; one that hangs is ended at the deadline.
-int exitWhileWriting(ScenarioChecks& checks) {
-    const auto dll = freshPluginCopy("exit_while_writing");
-    const std::vector<std::wstring> children(kWritingChildren,
-                                             L"--exit-writing-child \"" + dll.wstring() + L"\"");
+int exitWhileWriting(ScenarioChecks& checks, const char* scenario, const wchar_t* childSwitch) {
+    const auto dll = freshPluginCopy(scenario);
+    const std::wstring child = std::wstring(childSwitch) + L" \"" + dll.wstring() + L"\"";
+    const std::vector<std::wstring> children(kWritingChildren, child);
     const std::vector<int> codes = runSelvesAtOnce(children, kHangLimit);
     int ended = 0;
-    for (std::size_t child = 0; child < codes.size(); ++child) {
-        if (codes[child] != kEndedAtDeadline) ++ended;
-        checks.check(codes[child] == 0, "process " + std::to_string(child + 1) +
+    for (std::size_t index = 0; index < codes.size(); ++index) {
+        if (codes[index] != kEndedAtDeadline) ++ended;
+        checks.check(codes[index] == 0, "process " + std::to_string(index + 1) +
                                             " ended with exit code 0 (got " +
-                                            std::to_string(codes[child]) + ")");
+                                            std::to_string(codes[index]) + ")");
     }
     checks.check(ended == kWritingChildren,
                  std::to_string(ended) + " of " + std::to_string(kWritingChildren) +
@@ -152,10 +152,38 @@ int runExitWritingChild(const std::filesystem::path& dll) {
     return 0;
 }
 
+int runExitWritingLaterModuleChild(const std::filesystem::path& dll) {
+    if (const int failed = runExitWritingChild(dll)) return failed;
+    using KeepOpenFunction = void (*)(FILE * stream, int(__cdecl * fclose)(FILE * stream));
+    const HMODULE later = LoadLibraryW((programFolder() / "LaterModule.dll").wstring().c_str());
+    const auto keepOpen = reinterpret_cast<KeepOpenFunction>(
+        reinterpret_cast<void*>(GetProcAddress(later, "keepOpenUntilUnload")));
+    if (keepOpen == nullptr) return 15;
+    const GameRuntime& runtime = gameRuntime();
+    const std::wstring name = L"later-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    FILE* const log = runtime.wfopen(name.c_str(), L"w");
+    if (log == nullptr) return 16;
+    keepOpen(log, runtime.fclose);
+    return 0;
+}
+
 const std::vector<Scenario>& exitScenarios() {
-    static const std::vector<Scenario> scenarios = {{"exit_under_watcher", exitUnderWatcher},
-                                                    {"exit_while_recording", exitWhileRecording},
-                                                    {"exit_while_writing", exitWhileWriting}};
+    static const std::vector<Scenario> scenarios = {
+        {"exit_under_watcher", exitUnderWatcher},
+        {"exit_while_recording", exitWhileRecording},
+        {"exit_while_writing",
+         [](ScenarioChecks& checks) {
+             return exitWhileWriting(checks, "exit_while_writing", L"--exit-writing-child");
+         }},
+        // A module the game loaded after its plug-ins closes a file through the game's fclose
+        // in its own unload, which comes before the plug-in's: the killed writer may still hold
+        // the capture's lock then.
+        {"exit_while_writing_later_module",
+         [](ScenarioChecks& checks) {
+             return exitWhileWriting(checks, "exit_while_writing_later_module",
+                                     L"--exit-writing-later-module-child");
+         }},
+    };
     return scenarios;
 }
 

@@ -20,4 +20,8 @@ int runExitRecordingChild(const std::filesystem::path& dll);
 // writes a recording.
 int runExitWritingChild(const std::filesystem::path& dll);
 
+// The child of the later-module scenario: as the writing child, and then the game loads a
+// module that keeps a file of the game's runtime open until its own unload.
+int runExitWritingLaterModuleChild(const std::filesystem::path& dll);
+
 }  // namespace HostGame
