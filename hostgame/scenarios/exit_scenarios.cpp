@@ -6,6 +6,7 @@
 #include "hostgame/game/game_symbols.h"
 #include "hostgame/loader/inline_hook.h"
 #include "hostgame/loader/plugin_loader.h"
+#include "hostgame/loader/thread_census.h"
 
 #include <windows.h>
 
@@ -115,6 +116,8 @@ int runExitChild(const std::filesystem::path& dll) {
     if (!runPlugin(dll, kMinimalCustomData).result) return 11;
     auto state = newGameState();
     assignGlobalFunction(state.get(), "GetFrame", host_base_noop);
+    // The watcher runs its own code: the game ends while it finishes, not while it starts.
+    if (!waitForSettledThreads(kHangLimit)) return 12;
     state.reset();  // closes the watch's file: the watcher wakes as the process ends
     return 0;
 }
