@@ -54,7 +54,7 @@ void forgetLuaState(LuaState* L, int counter) {
 // Whatever this detour does before the game's own read stays in it: below it are the game's C
 // frames. Saying so must not fail either.
 void reportQueuedCodeFailure(const char* what) {
-    if (g_processEnding || !g_timePauseEdges.logLine) return;
+    if (processEnding() || !g_timePauseEdges.logLine) return;
     try {
         g_timePauseEdges.logLine(std::string("Failed to run a queued Lua command: ") + what);
     } catch (...) {
@@ -147,16 +147,21 @@ void setRudiVeruvAllowed(bool allowed) {
 }
 
 void hookedGetglobal(LuaState* L, const char* name) {
-    try {
-        if (std::strncmp(name, "ObjID", 5) == 0) {
-            const LockUnlessEnding lock(g_stateMutex);
-            if (lock.held()) g_luaWindowAvailable = true;
+    // Once the process ends, the overlay that would show the events or sent the queued text is
+    // gone: only the game's own function runs.
+    if (!processEnding()) {
+        try {
+            if (std::strncmp(name, "ObjID", 5) == 0) {
+                const LockUnlessEnding lock(g_stateMutex);
+                if (lock.held()) g_luaWindowAvailable = true;
+            }
+            // The game reads globals between its script calls, also while its logic is paused.
+            runQueuedLuaCode(L);
+        } catch (const std::exception& error) {
+            reportQueuedCodeFailure(error.what());
+        } catch (...) {
+            reportQueuedCodeFailure("unknown exception");
         }
-        runQueuedLuaCode(L);
-    } catch (const std::exception& error) {
-        reportQueuedCodeFailure(error.what());
-    } catch (...) {
-        reportQueuedCodeFailure("unknown exception");
     }
     g_rudiVeruvLua.getglobal(L, name);
 }

@@ -36,7 +36,8 @@ void setRudiVeruvAllowed(bool allowed);
 // The detour of the game's lua_getglobal: the first read of an "ObjID..." global shows that
 // the game's scripts use object events. On the game's Lua thread, it first runs the Lua text
 // queued for L (runLuaCode) when L's stack is empty. Nothing that fails there leaves it: the
-// failure goes to the Output log, and the game's own read is made all the same.
+// failure goes to the Output log, and the game's own read is made all the same. Once the process
+// ends it does neither: only the game's read is made.
 void hookedGetglobal(LuaState* L, const char* name);
 
 }  // namespace Zo::KV9RudiVeruv

@@ -480,6 +480,24 @@ TEST_F(LuaStateWatch, NothingThrownWhileRunningQueuedCodeLeavesTheGetglobalDetou
     }
 }
 
+// Once the process ends, the overlay that queued the text is gone: a getglobal is the game's
+// own alone, runs nothing queued and shows no object events.
+TEST_F(LuaStateWatch, OnceTheProcessEndsAGetglobalRunsNothingQueued) {
+    StatePtr state = arrive();
+    const std::size_t chunks = state->chunks.size();  // its openfile line
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    g_processEnding = true;
+    hookedGetglobal(asGameState(state.get()), "ObjID_7");
+    EXPECT_EQ(state->chunks.size(), chunks);
+    EXPECT_FALSE(ready(result));
+    EXPECT_FALSE(luaWindowAvailable());
+    EXPECT_EQ(lua_gettop(state.get()), 1);  // the game's getglobal ran
+    lua_settop(state.get(), 0);
+    g_processEnding = false;  // the state's end drops what stays queued, as in a running game
+    end(state);
+    EXPECT_TRUE(ready(result));
+}
+
 // The state's watcher sees it end: what was queued for it gets the empty result and never
 // runs, not in the next state either.
 TEST_F(LuaStateWatch, LuaCodeQueuedForAStateThatEndedIsDropped) {
