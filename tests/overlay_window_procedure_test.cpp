@@ -91,7 +91,8 @@ TEST_F(OverlayInput, OnceTheProcessEndsEveryMessageGoesToTheGame) {
 
 TEST_F(OverlayInput, TypingIntoAFocusedTextFieldStaysWithTheOverlayButCtrlDisplayStillActs) {
     HostGame::GameWindow& window = game().window();
-    static char text[32] = "";
+    static char text[32];
+    text[0] = '\0';  // a repeat of the test starts with an empty field as well
     bool focus = true;
     {
         std::lock_guard lock(g_stateMutex);
@@ -259,11 +260,12 @@ TEST_F(OverlayInput, TheAnimationHotkeyTogglesAndStillReachesTheGame) {
         g_hotkeyAnimation = 'A';
         g_rudiVeruvAllowed = g_cameraControlEnabled = true;
     }
+    const int gameKeyDowns = window.receivedCount(WM_KEYDOWN, 'A');  // the window outlives a test
     window.pressKey('A', true);
     EXPECT_TRUE(g_currentProfile.animationPlaying);
     window.pressKey('A', true);
     EXPECT_FALSE(g_currentProfile.animationPlaying);
-    EXPECT_EQ(window.receivedCount(WM_KEYDOWN, 'A'), 2);
+    EXPECT_EQ(window.receivedCount(WM_KEYDOWN, 'A') - gameKeyDowns, 2);
     // Without keyframes the animation gives the camera back as it was, never written, and
     // cannot play: the frame stops it.
     window.pressKey('A', true);
@@ -274,7 +276,7 @@ TEST_F(OverlayInput, TheAnimationHotkeyTogglesAndStillReachesTheGame) {
         EXPECT_TRUE(game().camera().holdsOwnMove());
     }
     EXPECT_FALSE(g_currentProfile.animationPlaying);
-    EXPECT_EQ(window.receivedCount(WM_KEYDOWN, 'A'), 3);
+    EXPECT_EQ(window.receivedCount(WM_KEYDOWN, 'A') - gameKeyDowns, 3);
 }
 
 }  // namespace
