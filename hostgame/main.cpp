@@ -100,7 +100,7 @@ int main() {
     if (command == L"--list-scenarios") {
         for (const auto& scenario : HostGame::allScenarios()) {
             std::printf("%s %lld\n", scenario.name,
-                        static_cast<long long>(scenario.timeLimit.count()));
+                        static_cast<long long>(HostGame::kScenarioTimeLimit.count()));
         }
         return HostGame::endProcess(0);
     }

@@ -61,6 +61,22 @@ void reportQueuedCodeFailure(const char* what) {
     }
 }
 
+// The getglobal detour's own work before the game's read.
+void noteObjectEventsAndRunQueuedCode(LuaState* L, const char* name) {
+    try {
+        if (std::strncmp(name, "ObjID", 5) == 0) {
+            const LockUnlessEnding lock(g_stateMutex);
+            if (lock.held()) g_luaWindowAvailable = true;
+        }
+        // The game reads globals between its script calls, also while its logic is paused.
+        runQueuedLuaCode(L);
+    } catch (const std::exception& error) {
+        reportQueuedCodeFailure(error.what());
+    } catch (...) {
+        reportQueuedCodeFailure("unknown exception");
+    }
+}
+
 // The state's file on the pipe is never written, so the read returns only when the file is
 // closed with the state, or at once when no file was ever opened on the pipe.
 DWORD WINAPI pipeWatcherThread(void* data) {
@@ -149,20 +165,7 @@ void setRudiVeruvAllowed(bool allowed) {
 void hookedGetglobal(LuaState* L, const char* name) {
     // Once the process ends, the overlay that would show the events or sent the queued text is
     // gone: only the game's own function runs.
-    if (!processEnding()) {
-        try {
-            if (std::strncmp(name, "ObjID", 5) == 0) {
-                const LockUnlessEnding lock(g_stateMutex);
-                if (lock.held()) g_luaWindowAvailable = true;
-            }
-            // The game reads globals between its script calls, also while its logic is paused.
-            runQueuedLuaCode(L);
-        } catch (const std::exception& error) {
-            reportQueuedCodeFailure(error.what());
-        } catch (...) {
-            reportQueuedCodeFailure("unknown exception");
-        }
-    }
+    if (!processEnding()) noteObjectEventsAndRunQueuedCode(L, name);
     g_rudiVeruvLua.getglobal(L, name);
 }
 

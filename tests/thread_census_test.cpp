@@ -1,3 +1,4 @@
+#include "hostgame/hang_limits.h"
 #include "hostgame/loader/thread_census.h"
 
 #include <windows.h>
@@ -6,12 +7,11 @@
 
 #include <chrono>
 
+using HostGame::kHangLimit;
 using HostGame::waitForSettledThreads;
 
 namespace {
 
-// Only a wait that never ends misses it.
-constexpr std::chrono::seconds kHangLimit{60};
 // A thread that never starts holds the wait to its deadline; this one is short.
 constexpr std::chrono::milliseconds kNeverLimit{200};
 

@@ -3,7 +3,6 @@
 #include "bridge/pointers_cache.h"
 #include "hostgame/scenarios/scenario_checks.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -13,7 +12,6 @@ namespace HostGame {
 struct Scenario {
     const char* name;
     std::function<int(ScenarioChecks&)> run;  // returns the process's exit code
-    std::chrono::seconds timeLimit = kScenarioTimeLimit;  // then the test run ends it
 };
 
 // The scenarios of the plug-in's start-up, each run in a process of its own.
