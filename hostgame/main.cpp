@@ -5,6 +5,7 @@
 //   --startup DLL     one start-up of DLL (used by scenarios for a first process)
 //   --timed-startup DLL   one start-up, timed (used by scripts/bench)
 //   --overlay-bench FRAMES   the overlay's frame cost beside EndScene (used by scripts/bench)
+//   --lua-queue-bench ROUNDS   running and dropping queued Lua commands (used by scripts/bench)
 //   --fatal-child KIND FILE   the failing half of a fatal scenario
 //   --exit-child DLL   a process that ends right after its game Lua state
 //   --exit-recording-child DLL   a process that ends while it records a replay
@@ -21,6 +22,7 @@
 #include "hostgame/scenarios/logic_scenarios.h"
 #include "hostgame/scenarios/lua_thread_scenarios.h"
 #include "hostgame/scenarios/missing_module_scenarios.h"
+#include "hostgame/scenarios/lua_queue_bench.h"
 #include "hostgame/scenarios/overlay_bench.h"
 #include "hostgame/scenarios/overlay_scenarios.h"
 #include "hostgame/scenarios/patch_scenarios.h"
@@ -83,6 +85,7 @@ int main() {
         return HostGame::runExitWritingLaterModuleChild(argv[2]);
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
+    if (argc > 2 && command == L"--lua-queue-bench") return HostGame::runLuaQueueBench(_wtoi(argv[2]));
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);
     if (argc > 2 && command == L"--scenario") {
         for (const auto& scenario : HostGame::allScenarios()) {
