@@ -26,6 +26,7 @@
 #include "hostgame/scenarios/overlay_bench.h"
 #include "hostgame/scenarios/overlay_scenarios.h"
 #include "hostgame/scenarios/patch_scenarios.h"
+#include "hostgame/loader/plugin_loader.h"
 #include "hostgame/loader/process_end.h"
 #include "hostgame/scenarios/render_scenarios.h"
 #include "hostgame/scenarios/scenario_checks.h"
@@ -95,7 +96,11 @@ int main() {
             // The overlay's toolkit keeps its window settings in the working directory.
             HostGame::enterScenarioWorkingDirectory(scenario.name);
             HostGame::ScenarioChecks checks;
-            return HostGame::endProcess(scenario.run(checks));
+            const int exitCode = scenario.run(checks);
+            // The host offers its log routine only while the export runs.
+            checks.check(HostGame::hostLogAfterTheCall().empty(),
+                         "no plug-in used the host's log after its export returned");
+            return HostGame::endProcess(exitCode == 0 ? checks.exitCode() : exitCode);
         }
         std::fprintf(stderr, "unknown scenario\n");
         return 2;
