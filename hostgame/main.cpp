@@ -86,7 +86,9 @@ int main() {
         return HostGame::runExitWritingLaterModuleChild(argv[2]);
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
-    if (argc > 2 && command == L"--lua-queue-bench") return HostGame::runLuaQueueBench(_wtoi(argv[2]));
+    if (argc > 2 && command == L"--lua-queue-bench") {
+        return HostGame::runLuaQueueBench(_wtoi(argv[2]));
+    }
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);
     if (argc > 2 && command == L"--scenario") {
         for (const auto& scenario : HostGame::allScenarios()) {

@@ -475,10 +475,14 @@ TEST_F(LuaStateWatch, AStateHasAtMostTheBoundWaitingAndARowOverItIsMarkedOnce) {
 TEST_F(LuaStateWatch, EachStatesTextsRunInSendingOrderInThatStateAlone) {
     StatePtr older = arrive();
     std::vector<std::future<LuaChunkResult>> olderResults;
-    for (int i = 1; i <= 3; ++i) olderResults.push_back(runLuaCode(scrambled(numberedText(i))).result);
+    for (int i = 1; i <= 3; ++i) {
+        olderResults.push_back(runLuaCode(scrambled(numberedText(i))).result);
+    }
     StatePtr newer = arrive();
     std::vector<std::future<LuaChunkResult>> newerResults;
-    for (int i = 4; i <= 5; ++i) newerResults.push_back(runLuaCode(scrambled(numberedText(i))).result);
+    for (int i = 4; i <= 5; ++i) {
+        newerResults.push_back(runLuaCode(scrambled(numberedText(i))).result);
+    }
     older->chunks.clear();
     newer->chunks.clear();
 
