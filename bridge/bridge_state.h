@@ -37,12 +37,12 @@ extern std::unique_ptr<SetglobalCallbacks> g_setglobalCallbacks;
 // a start-up that failed releases them too, and the detour then passes calls straight through.
 enum class InitState : int { running, done, failed };
 
-// What the start-up leaves the detour: its outcome (settleInitState) and the host's log routine
-// from the host block, kept for what goes wrong later on a game thread (null before the
-// start-up).
+// What the start-up leaves the detour: its outcome (settleInitState) and where a failure on a
+// game thread is said (StartupEdges::reportLateFailure; null before the start-up). The host's
+// log routine is never kept: the host offers it only while the export runs.
 struct SetglobalDetourContext {
     std::atomic<InitState> startupOutcome{InitState::running};
-    void (*hostLog)(const char* text) = nullptr;
+    void (*reportLateFailure)(std::string_view line) = nullptr;
 };
 extern SetglobalDetourContext g_setglobalDetourContext;
 

@@ -7,6 +7,7 @@
 #include "bridge/object_description_scan.h"
 
 #include <exception>
+#include <string>
 
 namespace Tovek::KV9Lua {
 
@@ -30,19 +31,26 @@ SetglobalCallbacks makeSetglobalCallbacks() {
 
 namespace {
 
-void reportToHost(const char* text) {
-    if (g_setglobalDetourContext.hostLog != nullptr) g_setglobalDetourContext.hostLog(text);
+// The callbacks run once the start-up has finished, when the host's log routine is gone.
+// Saying so must not fail either.
+void reportFailure(const char* name, const char* what) {
+    const auto report = g_setglobalDetourContext.reportLateFailure;
+    if (report == nullptr) return;
+    try {
+        report(std::string("Failed to handle the Lua global ") + name + ": " + what);
+    } catch (...) {
+    }
 }
 
 // Below the detour are the game's C Lua frames: no exception may unwind into them. A failing
 // callback is reported and the game goes on as if it had finished.
-void runCallback(void (*callback)(LuaState*), LuaState* L) {
+void runCallback(void (*callback)(LuaState*), LuaState* L, const char* name) {
     try {
         callback(L);
     } catch (const std::exception& e) {
-        reportToHost(e.what());
+        reportFailure(name, e.what());
     } catch (...) {
-        reportToHost("Unknown exception");
+        reportFailure(name, "Unknown exception");
     }
 }
 
@@ -62,7 +70,7 @@ void setglobalDetour(LuaState* L, const char* name) {
     const auto callback = g_setglobalCallbacks->find(std::string_view(name));
     if (callback == g_setglobalCallbacks->end()) return;
     const int top = g_kv9Lua.gettop(L);
-    runCallback(callback->second, L);
+    runCallback(callback->second, L, name);
     g_kv9Lua.settop(L, top);
 }
 

@@ -78,7 +78,7 @@ void runStartupSteps(const PluginHostApi& host, const StartupEdges& edges) {
 
 void runStartup(const PluginHostApi& host, const StartupEdges& edges) {
     if (g_bridgeInitCalled.exchange(1) != 0) throw std::logic_error("already called");
-    g_setglobalDetourContext.hostLog = host.log;
+    g_setglobalDetourContext.reportLateFailure = edges.reportLateFailure;
     try {
         runStartupSteps(host, edges);
     } catch (...) {

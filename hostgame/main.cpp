@@ -5,6 +5,7 @@
 //   --startup DLL     one start-up of DLL (used by scenarios for a first process)
 //   --timed-startup DLL   one start-up, timed (used by scripts/bench)
 //   --overlay-bench FRAMES   the overlay's frame cost beside EndScene (used by scripts/bench)
+//   --lua-queue-bench ROUNDS   running and dropping queued Lua commands (used by scripts/bench)
 //   --fatal-child KIND FILE   the failing half of a fatal scenario
 //   --exit-child DLL   a process that ends right after its game Lua state
 //   --exit-recording-child DLL   a process that ends while it records a replay
@@ -21,9 +22,11 @@
 #include "hostgame/scenarios/logic_scenarios.h"
 #include "hostgame/scenarios/lua_thread_scenarios.h"
 #include "hostgame/scenarios/missing_module_scenarios.h"
+#include "hostgame/scenarios/lua_queue_bench.h"
 #include "hostgame/scenarios/overlay_bench.h"
 #include "hostgame/scenarios/overlay_scenarios.h"
 #include "hostgame/scenarios/patch_scenarios.h"
+#include "hostgame/loader/plugin_loader.h"
 #include "hostgame/loader/process_end.h"
 #include "hostgame/scenarios/render_scenarios.h"
 #include "hostgame/scenarios/scenario_checks.h"
@@ -83,6 +86,9 @@ int main() {
         return HostGame::runExitWritingLaterModuleChild(argv[2]);
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
+    if (argc > 2 && command == L"--lua-queue-bench") {
+        return HostGame::runLuaQueueBench(_wtoi(argv[2]));
+    }
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);
     if (argc > 2 && command == L"--scenario") {
         for (const auto& scenario : HostGame::allScenarios()) {
@@ -92,7 +98,11 @@ int main() {
             // The overlay's toolkit keeps its window settings in the working directory.
             HostGame::enterScenarioWorkingDirectory(scenario.name);
             HostGame::ScenarioChecks checks;
-            return HostGame::endProcess(scenario.run(checks));
+            const int exitCode = scenario.run(checks);
+            // The host offers its log routine only while the export runs.
+            checks.check(HostGame::hostLogAfterTheCall().empty(),
+                         "no plug-in used the host's log after its export returned");
+            return HostGame::endProcess(exitCode == 0 ? checks.exitCode() : exitCode);
         }
         std::fprintf(stderr, "unknown scenario\n");
         return 2;

@@ -34,21 +34,28 @@ struct PipeWatch {
     std::string path;
 };
 
-// What the end of a state's watch does: what was queued for the state is dropped, a newer
-// state that replaced it, even at its address, stays remembered, and the permission is
-// withdrawn. Past the process's end it touches nothing else: what the overlay hears of the
-// withdrawal may already be destroyed.
-void forgetLuaState(LuaState* L, int counter) {
+// The state lock's part of a state's end: a newer state that replaced it, even at its
+// address, stays remembered; what waited for it comes out of the queue.
+DroppedLuaCode forgetLuaStateLocked(LuaState* L, int counter) {
     const LockUnlessEnding lock(g_stateMutex);
-    if (!lock.held()) return;
+    if (!lock.held()) return {};
     if (counter == g_gameLuaStateCounter) {
         LuaState* expected = L;
         g_gameLuaState.compare_exchange_strong(expected, nullptr);
         g_gameLuaStateCounter = 0;
     }
-    dropQueuedLuaCode(counter);
-    if (processEnding()) return;
-    setRudiVeruvAllowed(false);
+    return dropQueuedLuaCode(counter);
+}
+
+// What the end of a state's watch does: the state is forgotten, what was queued for it is
+// dropped, and the permission is withdrawn. The dropped texts are answered and freed with the
+// state lock free, so that the overlay's frame and the hotkeys never wait for that. Past the
+// process's end it touches nothing else: what the overlay hears of the withdrawal may already
+// be destroyed.
+void forgetLuaState(LuaState* L, int counter) {
+    forgetLuaStateLocked(L, counter);  // the dropped texts are answered as it returns
+    const LockUnlessEnding lock(g_stateMutex);
+    if (lock.held() && !processEnding()) setRudiVeruvAllowed(false);
 }
 
 // Whatever this detour does before the game's own read stays in it: below it are the game's C

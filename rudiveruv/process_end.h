@@ -45,7 +45,20 @@ private:
 
 // The exit handler that the plug-in's start registers. It runs before the destructor of every
 // object built before the start, and after it a detour or a waking Lua-state watcher touches
-// none of them. Waits a moment for a watcher that holds the state lock to let go of it.
+// none of them.
 void beginProcessEnd();
+
+// beginProcessEnd's work on the lock it passes, the state lock (a test passes its own). The
+// handler runs in this library's unload, when ExitProcess has already ended every other thread
+// wherever it was: a watcher that held the state lock then holds it for good, and waiting for it
+// would only hold up the game's exit. So it is tried once: when free, taken and let go at once,
+// so that the destructors after it see all that the other threads did under it. Whatever a
+// killed holder was doing, nothing carries it on: every detour and watcher checks
+// processEnding() first from here on, and none waits for the lock any more (LockUnlessEnding).
+template <typename Lockable>
+void beginProcessEndWith(Lockable& stateLock) {
+    g_processEnding = true;
+    if (stateLock.try_lock()) stateLock.unlock();
+}
 
 }  // namespace Zo::KV9RudiVeruv

@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,7 +106,8 @@ private:
         Tovek::KV9Lua::g_setglobalCallbacks};
     Saved<std::atomic<Tovek::KV9Lua::InitState>> m_startupOutcome{
         Tovek::KV9Lua::g_setglobalDetourContext.startupOutcome};
-    Saved<void (*)(const char*)> m_hostLog{Tovek::KV9Lua::g_setglobalDetourContext.hostLog};
+    Saved<void (*)(std::string_view)> m_reportLateFailure{
+        Tovek::KV9Lua::g_setglobalDetourContext.reportLateFailure};
     Saved<std::vector<void (*)(Tovek::KV9Lua::LuaState*)>> m_pluginLuaStateEntries{
         Tovek::KV9Lua::g_pluginLuaStateEntries};
     Saved<std::unique_ptr<Tovek::KV9Lua::SharedDataContext>> m_sharedDataContext{

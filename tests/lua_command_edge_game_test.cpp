@@ -2,6 +2,7 @@
 
 #include "hostgame/game/game_dostring.h"
 #include "hostgame/game/lua_runtime.h"
+#include "overlay/output_log.h"
 #include "overlay/lua_command_scripts.h"
 #include "overlay/lua_commands.h"
 #include "rudiveruv/lua_chunk_queue.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +49,11 @@ protected:
         g_gameLuaState = nullptr;
         g_gameLuaStateCounter = 0;
     }
+    // The state of counter 1 ends with the test: nothing sent to it waits on.
+    void TearDown() override { const DroppedLuaCode ended = dropQueuedLuaCode(1); }
 
     RudiVeruvStateGuard m_rudiVeruvState;
+    OverlayStateGuard m_overlayState;
     const LuaCommandEdge m_lua = gameLuaCommandEdge();
 };
 
@@ -84,6 +91,31 @@ TEST_F(LuaCommandEdgeGame, NothingRunsWhileTheGamesStackIsInUse) {
     EXPECT_TRUE(state->chunks.empty());
     EXPECT_EQ(lua_gettop(state.get()), 1);
     lua_settop(state.get(), 0);
+}
+
+std::ptrdiff_t outputLogLines(const std::string& text) {
+    std::lock_guard lock(g_stateMutex);
+    return std::count_if(g_outputLog.begin(), g_outputLog.end(),
+                         [&text](const OutputLogEntry& entry) { return entry.text == text; });
+}
+
+// While the game runs none of them, clicks beyond the bound are dropped, and a row of them is
+// said once in the Output log; once the game ran what waited, a new row is said again.
+TEST_F(LuaCommandEdgeGame, ClicksBeyondTheBoundAreDroppedAndARowOfThemIsSaidOnce) {
+    const std::string dropped = "Lua 命令：已有 256 条在等待游戏执行，本次点击已舍弃";
+    std::unique_ptr<lua_State> state = HostLua::newState();
+    rememberState(state.get());
+    bool inputEnabled = true;
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        state->chunks.clear();
+        for (std::size_t click = 0; click < kMostQueuedLuaCodePerState + 5; ++click) {
+            sendToggleCommand(m_lua, &inputEnabled);
+        }
+        EXPECT_EQ(outputLogLines(dropped), row);
+        runQueuedLuaCode(reinterpret_cast<LuaState*>(state.get()));
+        EXPECT_EQ(state->chunks.size(), kMostQueuedLuaCodePerState);
+    }
 }
 
 }  // namespace

@@ -388,7 +388,7 @@ TEST_F(LuaStateWatch, RunLuaCodeGivesTheChunksFirstResultOnceTheGameRanIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunk);
         state->chunks.clear();
-        std::future<LuaChunkResult> result = runLuaCode(scrambled(c.chunk));
+        std::future<LuaChunkResult> result = runLuaCode(scrambled(c.chunk)).result;
         EXPECT_FALSE(ready(result));
         EXPECT_TRUE(state->chunks.empty()) << "the sender's call runs nothing";
         gameReadsAGlobal(state.get());
@@ -403,7 +403,7 @@ TEST_F(LuaStateWatch, RunLuaCodeGivesTheChunksFirstResultOnceTheGameRanIt) {
 TEST_F(LuaStateWatch, QueuedLuaCodeRunsOnTheGameThreadNotTheSenders) {
     StatePtr state = arrive();
     std::future<LuaChunkResult> result;
-    std::thread sender([&] { result = runLuaCode(scrambled("return 7")); });
+    std::thread sender([&] { result = runLuaCode(scrambled("return 7")).result; });
     sender.join();
     gameReadsAGlobal(state.get());
     EXPECT_EQ(result.get(), LuaChunkResult{7.0});
@@ -413,13 +413,13 @@ TEST_F(LuaStateWatch, QueuedLuaCodeRunsOnTheGameThreadNotTheSenders) {
 
 TEST_F(LuaStateWatch, RunLuaCodeWaitsWhileTheStackIsInUseAndRunsNothingWithoutAState) {
     const std::string code = scrambled("return 5");
-    std::future<LuaChunkResult> none = runLuaCode(code);
+    std::future<LuaChunkResult> none = runLuaCode(code).result;
     ASSERT_TRUE(ready(none));
     EXPECT_EQ(none.get(), LuaChunkResult{});
 
     StatePtr state = arrive();
     state->chunks.clear();
-    std::future<LuaChunkResult> waiting = runLuaCode(code);
+    std::future<LuaChunkResult> waiting = runLuaCode(code).result;
     lua_pushnumber(state.get(), 1);  // a script call under way
     hookedGetglobal(asGameState(state.get()), "GameTick");
     EXPECT_FALSE(ready(waiting));
@@ -430,11 +430,96 @@ TEST_F(LuaStateWatch, RunLuaCodeWaitsWhileTheStackIsInUseAndRunsNothingWithoutAS
     EXPECT_EQ(waiting.get(), LuaChunkResult{5.0});
 
     g_luaDostring = nullptr;  // a game without "dostring"
-    std::future<LuaChunkResult> noDostring = runLuaCode(code);
+    std::future<LuaChunkResult> noDostring = runLuaCode(code).result;
     gameReadsAGlobal(state.get());
     EXPECT_EQ(noDostring.get(), LuaChunkResult{});
     EXPECT_EQ(lua_gettop(state.get()), 0);
     end(state);
+}
+
+std::string numberedText(int number) { return "return " + std::to_string(number); }
+
+// At most the bound's worth of texts wait for a state: one more is dropped at once, and only the
+// first of a row of them is marked to be said. What waited runs in the order it was sent; then
+// the state takes as many again.
+TEST_F(LuaStateWatch, AStateHasAtMostTheBoundWaitingAndARowOverItIsMarkedOnce) {
+    StatePtr state = arrive();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        state->chunks.clear();
+        std::vector<std::string> sent;
+        std::vector<std::future<LuaChunkResult>> results;
+        for (std::size_t i = 0; i < kMostQueuedLuaCodePerState; ++i) {
+            sent.push_back(numberedText(static_cast<int>(i)));
+            SentLuaCode queued = runLuaCode(scrambled(sent.back()));
+            ASSERT_EQ(queued.queueing, LuaCodeQueueing::queued);
+            results.push_back(std::move(queued.result));
+        }
+        for (const LuaCodeQueueing queueing :
+             {LuaCodeQueueing::firstOverBound, LuaCodeQueueing::overBound,
+              LuaCodeQueueing::overBound}) {
+            SentLuaCode over = runLuaCode(scrambled("return -1"));
+            EXPECT_EQ(over.queueing, queueing);
+            EXPECT_TRUE(ready(over.result) && over.result.get() == LuaChunkResult{});
+        }
+        gameReadsAGlobal(state.get());
+        EXPECT_EQ(state->chunks, sent);
+        EXPECT_EQ(results.back().get(), LuaChunkResult{kMostQueuedLuaCodePerState - 1.0});
+    }
+    EXPECT_EQ(runLuaCode(scrambled("return 1")).queueing, LuaCodeQueueing::queued);
+    end(state);
+}
+
+// Each state's texts leave the queue together and run in the order sent, at a read in that
+// state alone.
+TEST_F(LuaStateWatch, EachStatesTextsRunInSendingOrderInThatStateAlone) {
+    StatePtr older = arrive();
+    std::vector<std::future<LuaChunkResult>> olderResults;
+    for (int i = 1; i <= 3; ++i) {
+        olderResults.push_back(runLuaCode(scrambled(numberedText(i))).result);
+    }
+    StatePtr newer = arrive();
+    std::vector<std::future<LuaChunkResult>> newerResults;
+    for (int i = 4; i <= 5; ++i) {
+        newerResults.push_back(runLuaCode(scrambled(numberedText(i))).result);
+    }
+    older->chunks.clear();
+    newer->chunks.clear();
+
+    gameReadsAGlobal(newer.get());
+    EXPECT_EQ(newer->chunks, (std::vector<std::string>{"return 4", "return 5"}));
+    EXPECT_TRUE(older->chunks.empty());
+    for (const auto& result : olderResults) EXPECT_FALSE(ready(result));
+    gameReadsAGlobal(older.get());
+    EXPECT_EQ(older->chunks, (std::vector<std::string>{"return 1", "return 2", "return 3"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(olderResults[i].get(), LuaChunkResult{i + 1.0});
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(newerResults[i].get(), LuaChunkResult{i + 4.0});
+    end(older);
+    end(newer);
+}
+
+int g_gameGetglobals = 0;
+void countedGetglobal(LuaState* L, const char* name) {
+    ++g_gameGetglobals;
+    lua_getglobal(reinterpret_cast<lua_State*>(L), name);
+}
+
+// A text waiting for one state costs the game's reads in another state nothing: their one
+// getglobal is the game's own, with no look-up of the waiting state's checker global.
+TEST_F(LuaStateWatch, ATextWaitingForOneStateAddsNoLookUpToReadsInAnother) {
+    StatePtr waitedFor = arrive();
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
+    StatePtr other = arrive();
+    g_rudiVeruvLua.getglobal = countedGetglobal;
+    g_gameGetglobals = 0;
+    constexpr int kReads = 3;
+    for (int read = 0; read < kReads; ++read) gameReadsAGlobal(other.get());
+    EXPECT_EQ(g_gameGetglobals, kReads);
+    EXPECT_FALSE(ready(result));
+    gameReadsAGlobal(waitedFor.get());
+    EXPECT_EQ(result.get(), LuaChunkResult{5.0});
+    end(waitedFor);
+    end(other);
 }
 
 // A game "dostring" through which the chunk runner's own code fails: before the chunk ran, or
@@ -462,7 +547,7 @@ TEST_F(LuaStateWatch, NothingThrownWhileRunningQueuedCodeLeavesTheGetglobalDetou
         StatePtr state = arrive();
         lua_pushnumber(state.get(), 7);
         lua_setglobal(state.get(), "GameTick");
-        std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+        std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
         g_luaDostring = c.dostring;
         EXPECT_NO_THROW(hookedGetglobal(asGameState(state.get()), "GameTick"));
         g_luaDostring = gameDostring();
@@ -485,7 +570,7 @@ TEST_F(LuaStateWatch, NothingThrownWhileRunningQueuedCodeLeavesTheGetglobalDetou
 TEST_F(LuaStateWatch, OnceTheProcessEndsAGetglobalRunsNothingQueued) {
     StatePtr state = arrive();
     const std::size_t chunks = state->chunks.size();  // its openfile line
-    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
     g_processEnding = true;
     hookedGetglobal(asGameState(state.get()), "ObjID_7");
     EXPECT_EQ(state->chunks.size(), chunks);
@@ -502,7 +587,7 @@ TEST_F(LuaStateWatch, OnceTheProcessEndsAGetglobalRunsNothingQueued) {
 // runs, not in the next state either.
 TEST_F(LuaStateWatch, LuaCodeQueuedForAStateThatEndedIsDropped) {
     StatePtr first = arrive();
-    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
     first.reset();
     ASSERT_TRUE(eventually([&] { return ready(result); }));
     EXPECT_EQ(result.get(), LuaChunkResult{});
@@ -543,7 +628,7 @@ bool ranIn(const lua_State* L, const std::string& chunk) {
 // state's watcher wakes.
 TEST_F(LuaStateWatch, LuaCodeSentToAStateThatEndedNeverRunsInTheNextStateAtItsAddress) {
     StatePtr state = arrive();
-    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
     std::vector<FILE*> endedFiles = endAndMakeTheNextStateThere(state.get());
 
     hookedGetglobal(asGameState(state.get()), "_tovek_lua_plugin_checker");
@@ -565,7 +650,7 @@ TEST_F(LuaStateWatch, LuaCodeSentToAStateThatEndedNeverRunsInTheNextStateAtItsAd
 // never runs in a state the game makes later at the ended one's address.
 TEST_F(LuaStateWatch, LuaCodeForAnOlderStateIsDroppedWhenItEndsAfterANewerOneArrived) {
     StatePtr older = arrive();
-    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
     StatePtr newer = arrive();
     std::vector<FILE*> endedFiles = endAndMakeTheNextStateThere(older.get());
     wakeTheEndedStatesWatcher(endedFiles);
@@ -590,7 +675,7 @@ TEST_F(LuaStateWatch, EveryCommandSentWhileStatesComeAndGoIsRunOrDropped) {
     std::vector<std::future<LuaChunkResult>> results;
     std::thread sender([&] {
         while (playing && results.size() < kMostCommands) {
-            results.push_back(runLuaCode(scrambled("return 5")));
+            results.push_back(runLuaCode(scrambled("return 5")).result);
         }
     });
     int ran = 0;
@@ -618,7 +703,7 @@ TEST_F(LuaStateWatch, EveryCommandSentWhileStatesComeAndGoIsRunOrDropped) {
 TEST_F(LuaStateWatch, AnOlderWatcherWakingLateLeavesTheNewerStateAtTheSameAddress) {
     StatePtr state = arrive();
     onLuaStateReady(asGameState(state.get()));  // the newer state, with the second file
-    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5"));
+    std::future<LuaChunkResult> result = runLuaCode(scrambled("return 5")).result;
     setFlags(true, false, false);
     std::fclose(state->openFiles.front());  // the older state's file, closed as it ended
     state->openFiles.erase(state->openFiles.begin());

@@ -181,4 +181,37 @@ TEST_F(ProcessEnd, NoDetourWaitsForALockAnotherThreadHolds) {
     EXPECT_FALSE(g_luaWindowAvailable);
 }
 
+// The state lock, with the exit handler's tries counted.
+struct CountedStateLock {
+    int tries = 0;
+    bool try_lock() {
+        ++tries;
+        return g_stateMutex.try_lock();
+    }
+    void unlock() { g_stateMutex.unlock(); }
+};
+
+// By the time the exit handler runs, ExitProcess has ended every other thread: a state lock that
+// one of them held stays held, and waiting for it would only hold up the game's exit.
+TEST_F(ProcessEnd, TheExitHandlerTriesTheStateLockOnceAndNeverWaitsForIt) {
+    g_processEnding = false;
+    CountedStateLock lock;
+    {
+        const LockHeldElsewhere killedHolder(g_stateMutex);
+        beginProcessEndWith(lock);
+    }
+    EXPECT_EQ(lock.tries, 1);
+    EXPECT_TRUE(processEnding());
+    // Free, it is taken once and let go again.
+    CountedStateLock freeLock;
+    beginProcessEndWith(freeLock);
+    EXPECT_EQ(freeLock.tries, 1);
+    const bool freeElsewhere = std::async(std::launch::async, [] {
+                                   if (!g_stateMutex.try_lock()) return false;
+                                   g_stateMutex.unlock();
+                                   return true;
+                               }).get();
+    EXPECT_TRUE(freeElsewhere);
+}
+
 }  // namespace

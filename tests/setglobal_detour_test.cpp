@@ -13,14 +13,16 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Tovek::KV9Lua;
 
 namespace {
 
-std::vector<std::string> g_hostLines;
-void recordHostLine(const char* text) { g_hostLines.emplace_back(text); }
+// Where the entry has the detour say its failures: the Output log.
+std::vector<std::string> g_reportedLines;
+void recordReportedLine(std::string_view line) { g_reportedLines.emplace_back(line); }
 
 std::function<void()> g_entryFailure;
 void failingLuaStateEntry(LuaState*) { g_entryFailure(); }
@@ -32,17 +34,18 @@ protected:
         g_kv9Lua = standInLuaApi();
         g_setglobalCallbacks = std::make_unique<SetglobalCallbacks>(makeSetglobalCallbacks());
         g_pluginLuaStateEntries = {failingLuaStateEntry};
-        g_setglobalDetourContext.hostLog = recordHostLine;
-        g_hostLines.clear();
+        g_setglobalDetourContext.reportLateFailure = recordReportedLine;
+        g_reportedLines.clear();
         g_setglobalDetourContext.startupOutcome = InitState::done;
     }
 
     BridgeStateGuard m_bridgeState;
 };
 
-// An exception must not unwind into the game's Lua: the detour reports it and returns as if the
-// callback had finished.
-TEST_F(SetglobalDetour, AFailingCallbackIsReportedToTheHostAndTheGameCarriesOn) {
+// An exception must not unwind into the game's Lua: the detour reports it, naming the global,
+// and returns as if the callback had finished. The callbacks run after the export has returned,
+// so the report goes where the entry said, never to the host's log routine.
+TEST_F(SetglobalDetour, AFailingCallbackIsReportedWhereTheEntrySaidAndTheGameCarriesOn) {
     struct Case {
         const char* what;
         std::function<void()> failure;
@@ -50,20 +53,22 @@ TEST_F(SetglobalDetour, AFailingCallbackIsReportedToTheHostAndTheGameCarriesOn) 
     };
     const Case cases[] = {
         {"an exception with a text", [] { throw std::runtime_error("entry failed"); },
-         "entry failed"},
-        {"an allocation", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
-        {"something that is no exception", [] { throw 7; }, "Unknown exception"},
+         "Failed to handle the Lua global GetFrame: entry failed"},
+        {"an allocation", [] { throw std::bad_alloc(); },
+         "Failed to handle the Lua global GetFrame: std::bad_alloc"},
+        {"something that is no exception", [] { throw 7; },
+         "Failed to handle the Lua global GetFrame: Unknown exception"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_entryFailure = c.failure;
-        g_hostLines.clear();
+        g_reportedLines.clear();
         auto state = HostLua::newState();
         auto* L = reinterpret_cast<LuaState*>(state.get());
         lua_pushnumber(state.get(), 1);  // what the game's own code has on the stack
         lua_pushnumber(state.get(), 2);  // the value being assigned
         EXPECT_NO_THROW(setglobalDetour(L, "GetFrame"));
-        EXPECT_EQ(g_hostLines, std::vector<std::string>{c.line});
+        EXPECT_EQ(g_reportedLines, std::vector<std::string>{c.line});
         EXPECT_EQ(lua_gettop(state.get()), 1);
         EXPECT_EQ(state->globals["GetFrame"].tag, HostLua::kNumber);
     }

@@ -19,6 +19,8 @@ const PluginRunOptions* g_options = nullptr;
 std::mutex g_laterLinesMutex;
 std::vector<std::string> g_laterLines;
 
+// The routine is offered only during the export's call: a later call is refused, its line kept
+// apart for the scenario's closing check (main.cpp) rather than logged.
 void hostLog(const char* text) {
     if (g_currentRun == nullptr) {
         std::lock_guard lock(g_laterLinesMutex);

@@ -33,7 +33,8 @@ struct PluginRunOptions {
 PluginRun runPlugin(const std::filesystem::path& dll, const char* customData,
                     const PluginRunOptions& options = {});
 
-// The lines a plug-in logged after its export call had returned, from any thread, in order.
+// The lines a plug-in sent the host's log routine after its export call had returned, from any
+// thread, in order: calls the host refused.
 std::vector<std::string> hostLogAfterTheCall();
 
 }  // namespace HostGame
