@@ -1,5 +1,7 @@
 #include "overlay/message_routing.h"
 
+#include "overlay/mouse_capture.h"
+
 namespace Zo::KV9RudiVeruv {
 
 namespace {
@@ -57,6 +59,7 @@ bool toolkitTakesMessage(uint32_t message) {
     default:
         break;
     }
+    if (isMouseCaptureLoss(message)) return true;
     return messageKind(message) != MessageKind::Other;
 }
 

@@ -17,7 +17,8 @@ MessageKind messageKind(uint32_t message);
 
 // The messages the toolkit's Win32 handler reads: mouse moves and leaves, buttons and wheels,
 // key downs and ups (WM_SYSKEYDOWN too), characters, focus changes and device changes. Not
-// WM_SETCURSOR: the toolkit sets its cursor at the frame start when it changes.
+// WM_SETCURSOR: the toolkit sets its cursor at the frame start when it changes. And the loss of
+// the mouse capture, which the handler ignores: the overlay lets the toolkit's buttons go up.
 bool toolkitTakesMessage(uint32_t message);
 
 // A mouse button goes down or up (double clicks too); not the wheels.

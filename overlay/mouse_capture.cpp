@@ -4,6 +4,7 @@ namespace Zo::KV9RudiVeruv {
 
 namespace {
 
+constexpr uint32_t kCancelMode = 0x01F;      // WM_CANCELMODE
 constexpr uint32_t kCaptureChanged = 0x215;  // WM_CAPTURECHANGED
 // The mouse messages' key state: MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2.
 constexpr uintptr_t kButtonsHeld = 0x01 | 0x02 | 0x10 | 0x20 | 0x40;
@@ -29,10 +30,13 @@ bool isRelease(uint32_t message) {
 
 MouseCaptureStep mouseCaptureStep(uint32_t message, uintptr_t wParam, bool kept) {
     if (message == kCaptureChanged) return MouseCaptureStep::Lost;
+    if (message == kCancelMode) return MouseCaptureStep::GiveBack;
     if (isPress(message)) return kept ? MouseCaptureStep::Take : MouseCaptureStep::None;
     // A release's key state holds the buttons still held.
     if (isRelease(message) && (wParam & kButtonsHeld) == 0) return MouseCaptureStep::GiveBack;
     return MouseCaptureStep::None;
 }
+
+bool isMouseCaptureLoss(uint32_t message) { return message == kCaptureChanged; }
 
 }  // namespace Zo::KV9RudiVeruv

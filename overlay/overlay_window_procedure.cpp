@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <optional>
 
@@ -71,9 +72,21 @@ void correctModifier(const WindowMessage& queued) {
     if (queued.wParam == VK_MENU) io.KeyAlt = down;
 }
 
+// The game window lost the mouse capture: the release of a button held now may go to another
+// window, so the toolkit's buttons go up here. True when one was held.
+bool letToolkitButtonsGo() {
+    bool held = false;
+    for (bool& down : ImGui::GetIO().MouseDown) {
+        held = held || down;
+        down = false;
+    }
+    return held;
+}
+
 // The toolkit's handler takes and gives back the capture on the render thread, which has no
 // window of the game's: it is done here, on the window's thread, for the presses the overlay
-// keeps. A capture the game took stays the game's.
+// keeps, and given back at their release or when the system cancels the window's modes. A
+// capture the game took stays the game's.
 void followMouseCapture(HWND window, UINT message, WPARAM wParam, bool kept) {
     switch (mouseCaptureStep(message, wParam, kept)) {
     case MouseCaptureStep::Take:
@@ -120,16 +133,27 @@ LRESULT CALLBACK hookedWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 void deliverWindowMessagesToToolkit() {
+    bool pressCancelled = false;
     for (const WindowMessage& queued : g_toolkitInput.takeFrame()) {
+        if (isMouseCaptureLoss(queued.message)) {
+            pressCancelled = letToolkitButtonsGo() || pressCancelled;
+            continue;
+        }
         ImGui_ImplWin32_WndProcHandler(g_gameWindow, queued.message, queued.wParam,
                                        queued.lParam);
         correctModifier(queued);
     }
+    ImGuiIO& io = ImGui::GetIO();
+    // A press whose capture went is cancelled, not released where the pointer is: for this frame
+    // the pointer is nowhere, so the release clicks nothing and a dragged window stops.
+    if (pressCancelled) {
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        return;
+    }
     // The back end reads the cursor, which has moved on since (and only while the game window
     // is hovered or in front): the window's own mouse messages say where each click was.
     if (const std::optional<ToolkitPointer> pointer = g_toolkitInput.pointer()) {
-        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(pointer->x),
-                                         static_cast<float>(pointer->y));
+        io.MousePos = ImVec2(static_cast<float>(pointer->x), static_cast<float>(pointer->y));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "overlay/toolkit_input_queue.h"
 
 #include "overlay/message_routing.h"
+#include "overlay/mouse_capture.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +36,7 @@ std::vector<WindowMessage> ToolkitInputQueue::takeFrame() {
     std::lock_guard lock(m_mutex);
     std::vector<WindowMessage> taken;
     bool buttonChanged = false;
+    bool captureLost = false;
     // Each key the frame's messages changed, and whether it went down.
     std::vector<std::pair<uintptr_t, bool>> keysChanged;
     while (!m_messages.empty()) {
@@ -42,6 +44,7 @@ std::vector<WindowMessage> ToolkitInputQueue::takeFrame() {
         const bool button = isMouseButtonMessage(next.message);
         const bool pointerMoves = next.message == kMouseMove || next.message == kMouseLeave;
         if (buttonChanged && (button || pointerMoves)) break;
+        if (captureLost && button) break;
         if (isKeyChangeMessage(next.message)) {
             const bool down = isKeyPressMessage(next.message);
             const auto changed =
@@ -52,6 +55,7 @@ std::vector<WindowMessage> ToolkitInputQueue::takeFrame() {
             if (changed == keysChanged.end()) keysChanged.emplace_back(next.wParam, down);
         }
         buttonChanged = buttonChanged || button;
+        captureLost = captureLost || isMouseCaptureLoss(next.message);
         if (button || next.message == kMouseMove) m_pointer = pointerIn(next.lParam);
         if (next.message == kMouseLeave) m_pointer.reset();
         taken.push_back(next);

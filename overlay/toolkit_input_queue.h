@@ -54,7 +54,8 @@ public:
     // press or release by no opposite change of that key (the repeated presses of a held key
     // may follow): from there on, the messages wait for the next frame. A press and its
     // release that came between two frames thus take one frame each, each at the pointer of its
-    // own message.
+    // own message. A loss of the mouse capture lets the toolkit's buttons go up, so a button
+    // change after it waits as well; moves need not, the loss being at no pointer.
     std::vector<WindowMessage> takeFrame();
     // Everything posted since the last take, oldest first; the pointer stays as it was.
     std::vector<WindowMessage> takeAll();

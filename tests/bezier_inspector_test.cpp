@@ -1,5 +1,6 @@
 #include "overlay/bezier_inspector.h"
 
+#include "hostgame/scenarios/tool_window_layout.h"
 #include "overlay/camera_profile.h"
 #include "rudiveruv/time_pause_state.h"
 #include "tests/folder_state_guard.h"
@@ -164,6 +165,23 @@ TEST_F(BezierInspector, InAShortWindowThePointLabelsStandInThePartOfThePlotInVie
     m_toolkit.frame([] { drawSized(ImVec2(600.0f, 250.0f)); });
     const ImGuiWindow& window = *ImGui::FindWindowByName(kBezierInspectorWindowTitle);
     for (const char* label : {"= 2.0,21.0", "pre = 0.0,20.0", "c1 = 1.6,20.5", "c2 = 2.6,21.5",
+                              "post = 9.0,22.0"}) {
+        const std::optional<ImRect> drawn = findTextIn(window, label);
+        ASSERT_TRUE(drawn.has_value()) << label;
+        EXPECT_TRUE(window.InnerClipRect.Contains(*drawn)) << label;
+    }
+}
+
+// In the window the tool windows' layout (the demo's) gives it, the inspector is whole in view:
+// nothing to scroll, every point label inside.
+TEST_F(BezierInspector, AtTheLayoutsSizeTheWholeInspectorIsInView) {
+    const HostGame::WindowPlace& place = HostGame::kBezierInspectorPlace;
+    const ImVec2 size(static_cast<float>(place.width), static_cast<float>(place.height));
+    for (int frame = 0; frame < 2; ++frame) m_toolkit.frame([size] { drawSized(size); });
+    const ImGuiWindow& window = *ImGui::FindWindowByName(kBezierInspectorWindowTitle);
+    EXPECT_EQ(window.ScrollMax.y, 0.0f) << "contents " << window.ContentSize.y << " high";
+    for (const char* label : {"x 的贝塞尔曲线", "迭代了 7 次后计算出的结果 = 2.0,21.0",
+                              "pre = 0.0,20.0", "c1 = 1.6,20.5", "c2 = 2.6,21.5",
                               "post = 9.0,22.0"}) {
         const std::optional<ImRect> drawn = findTextIn(window, label);
         ASSERT_TRUE(drawn.has_value()) << label;

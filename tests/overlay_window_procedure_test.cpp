@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -200,6 +201,85 @@ TEST_F(OverlayInput, APressTheOverlayKeepsHoldsTheMouseUntilTheLastButtonIsRelea
     window.send(WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(captured(), window.handle()) << "the game's capture after a release";
     window.runOnWindowThread([] { ReleaseCapture(); });
+}
+
+// The game window loses the capture while the player holds a button of the overlay: a dialog
+// comes up (the system's WM_CANCELMODE, which the game's own procedure answers by releasing the
+// capture), the game releases it, or another window takes it. The release may then go to
+// another window: the toolkit's button goes up at once, without a click, and the next click
+// counts.
+TEST_F(OverlayInput, APressWhoseCaptureGoesIsCancelledWithoutAClick) {
+    HostGame::GameWindow& window = game().window();
+    HWND other = nullptr;
+    window.runOnWindowThread([&other] {
+        other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    });
+    ASSERT_NE(other, nullptr);
+    struct Road {
+        const char* what;
+        std::function<void()> loseCapture;  // on the window's thread
+    };
+    const HWND gameWindow = window.handle();
+    const Road roads[] = {
+        {"WM_CANCELMODE", [gameWindow] { SendMessageW(gameWindow, WM_CANCELMODE, 0, 0); }},
+        {"ReleaseCapture", [] { ReleaseCapture(); }},
+        {"another window's SetCapture", [other] { SetCapture(other); }},
+    };
+    int presses = 0;
+    bool held = false;
+    ImVec2 centre;
+    {
+        std::lock_guard lock(g_stateMutex);
+        g_frameCallbacks["button"] = [&presses, &held, &centre] {
+            ImGui::SetNextWindowPos(ImVec2(900, 400));  // clear of the main window
+            ImGui::Begin("held button", nullptr, ImGuiWindowFlags_NoSavedSettings);
+            if (ImGui::Button("press", ImVec2(120, 60))) ++presses;
+            held = ImGui::IsItemActive();
+            centre = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                            (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+            ImGui::End();
+        };
+    }
+    for (int i = 0; i < 3; ++i) overlayFrame();
+    const LPARAM at = MAKELPARAM(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    const auto captured = [&window] {
+        HWND holder = nullptr;
+        window.runOnWindowThread([&holder] { holder = GetCapture(); });
+        return holder;
+    };
+    const int gamePresses = window.receivedCount(WM_LBUTTONDOWN, MK_LBUTTON);
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        presses = 0;
+        SetCursorPos(static_cast<int>(centre.x), static_cast<int>(centre.y));
+        window.send(WM_MOUSEMOVE, 0, at);
+        overlayFrame();
+        window.send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        overlayFrame();
+        ASSERT_TRUE(held);
+        ASSERT_EQ(captured(), gameWindow);
+        window.runOnWindowThread(road.loseCapture);
+        EXPECT_NE(captured(), gameWindow);
+        for (int i = 0; i < 2; ++i) overlayFrame();
+        EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+        EXPECT_FALSE(held);
+        EXPECT_EQ(presses, 0) << "the cancelled press clicked the button";
+
+        window.runOnWindowThread([] { ReleaseCapture(); });
+        window.send(WM_MOUSEMOVE, 0, at);
+        overlayFrame();
+        window.send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        overlayFrame();
+        window.send(WM_LBUTTONUP, 0, at);
+        for (int i = 0; i < 2; ++i) overlayFrame();
+        EXPECT_EQ(presses, 1) << "the next click";
+    }
+    EXPECT_EQ(window.receivedCount(WM_LBUTTONDOWN, MK_LBUTTON) - gamePresses, 0);
+    window.runOnWindowThread([other] { DestroyWindow(other); });
+    window.send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    overlayFrame();
+    SetCursorPos(1270, 1010);
 }
 
 // A button of the overlay clicked through the game window's messages, each followed by a frame

@@ -20,6 +20,7 @@ constexpr uint32_t kLeftButtonUp = 0x202;
 constexpr uint32_t kRightButtonDown = 0x204;
 constexpr uint32_t kMouseWheel = 0x20A;
 constexpr uint32_t kMouseLeave = 0x2A3;
+constexpr uint32_t kCaptureChanged = 0x215;
 
 // lParam of a mouse message at client coordinates (x, y), each a signed 16-bit number.
 intptr_t at(int x, int y) {
@@ -49,6 +50,7 @@ TEST(ToolkitMessages, TheToolkitTakesWhatItsWin32HandlerReads) {
         {"WM_DEVICECHANGE", 0x219, true},  {"WM_MOUSELEAVE", 0x2A3, true},
         {"WM_SETCURSOR", 0x020, false},    {"WM_PAINT", 0x00F, false},
         {"WM_CLOSE", 0x010, false},        {"0x20F", 0x20F, false},
+        {"WM_CAPTURECHANGED", 0x215, true}, {"WM_CANCELMODE", 0x01F, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +112,13 @@ TEST(ToolkitInputQueue, EachFrameTakesMessagesUpToTheFirstThatWouldUndoAChangeOf
          {{kKeyDown, 'X', 1}, {kChar, 'x', 1}, {kKeyDown, 'X', 1}, {kChar, 'x', 1},
           {kKeyUp, 'X', 1}, {kKeyDown, 'X', 1}},
          {{kKeyDown, kChar, kKeyDown, kChar}, {kKeyUp}, {kKeyDown}}},
+        // The loss lets the toolkit's buttons go up: a press after it is a change of its own.
+        {"the capture lost, then a move and a press",
+         {{kCaptureChanged, 0, 0}, {kMouseMove, 0, at(5, 5)}, {kLeftButtonDown, 1, at(5, 5)}},
+         {{kCaptureChanged, kMouseMove}, {kLeftButtonDown}}},
+        {"the capture lost after a press",
+         {{kLeftButtonDown, 1, at(5, 5)}, {kCaptureChanged, 0, 0}, {kMouseMove, 0, at(9, 9)}},
+         {{kLeftButtonDown, kCaptureChanged}, {kMouseMove}}},
         {"two keys",
          {{kKeyDown, 'X', 1}, {kKeyDown, 'Y', 1}, {kKeyUp, 'Y', 1}, {kKeyUp, 'X', 1}},
          {{kKeyDown, kKeyDown}, {kKeyUp, kKeyUp}}},
@@ -126,8 +135,8 @@ TEST(ToolkitInputQueue, EachFrameTakesMessagesUpToTheFirstThatWouldUndoAChangeOf
 }
 
 // Where the messages a frame took last put the pointer, in signed client coordinates (a drag
-// the window captured goes past its edges); wheels, whose coordinates are the screen's, and
-// keys leave it; a leave forgets it.
+// the window captured goes past its edges); wheels, whose coordinates are the screen's, keys and
+// the capture's loss leave it; a leave forgets it.
 TEST(ToolkitInputQueue, ThePointerIsWhereTheLastMouseMessageTakenPutIt) {
     struct Step {
         WindowMessage message;
@@ -139,6 +148,7 @@ TEST(ToolkitInputQueue, ThePointerIsWhereTheLastMouseMessageTakenPutIt) {
         {{kLeftButtonDown, 1, at(11, 21)}, std::pair{11, 21}},
         {{kMouseMove, 1, at(-5, -7)}, std::pair{-5, -7}},
         {{kMouseWheel, 0, at(600, 400)}, std::pair{-5, -7}},
+        {{kCaptureChanged, 0, at(77, 88)}, std::pair{-5, -7}},  // lParam: the new holder
         {{kKeyDown, 'X', at(0, 0)}, std::pair{-5, -7}},
         {{kLeftButtonUp, 0, at(32767, 0)}, std::pair{32767, 0}},
         {{kMouseLeave, 0, 0}, std::nullopt},

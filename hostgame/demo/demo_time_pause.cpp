@@ -43,8 +43,8 @@ void keepFrame(GameDevice& device, const std::filesystem::path& folder, const ch
 }
 
 // The player switches camera control on, takes two keyframes from the game's moving camera,
-// gives the segment between them Bezier timing and plays it; then a game script's use of object
-// events brings the Lua functions window.
+// gives the segment between them Bezier timing, folds the main tool window and plays the
+// segment; then a game script's use of object events brings the Lua functions window.
 void showToolWindows(GameDevice& device, lua_State* L, const std::filesystem::path& frames) {
     placeRenderSettings();
     GameMouse mouse(device);
@@ -56,6 +56,9 @@ void showToolWindows(GameDevice& device, lua_State* L, const std::filesystem::pa
     mouse.click(kAddKeyframeBelowList);
     mouse.click(kFirstKeyframeBezier);
     keepFrame(device, frames, "05-camera-control.png", "with camera control and two keyframes");
+    // The game window has no room left for the Bezier inspector: the player folds the main tool
+    // window, under whose title bar it opens.
+    mouse.click(kMainWindowFold);
     mouse.click(kStartAnimation);
     keepFrame(device, frames, "06-bezier-inspector.png", "during the Bezier segment");
     assignGlobalNumber(L, "ObjIDList", 7);

@@ -23,7 +23,9 @@ void writeToolWindowLayout(const std::filesystem::path& folder) {
     writeWindowPlace(ini, kMainWindowTitle, 0, 0, 540, 720, false);
     writeWindowPlace(ini, kCameraControlWindowTitle, 540, 0, 420, 720, false);
     writeWindowPlace(ini, kLuaFunctionsWindowTitle, 960, 0, 320, 420, false);
-    writeWindowPlace(ini, kBezierInspectorWindowTitle, 960, 420, 320, 280, false);
+    const WindowPlace& inspector = kBezierInspectorPlace;
+    writeWindowPlace(ini, kBezierInspectorWindowTitle, inspector.x, inspector.y, inspector.width,
+                     inspector.height, false);
     writeWindowPlace(ini, kTimedEventsWindowTitle, 960, 700, 320, 20, true);
 }
 

@@ -2,21 +2,34 @@
 
 // The overlay's tool windows where a scenario or the demo can point at them: an "imgui.ini" in
 // the working directory places each window, and the toolkit lays out their widgets the same way
-// on every run, so a widget sits at a fixed point of the game's window.
-
-#include "hostgame/game/game_device.h"
+// on every run, so a widget sits at a fixed point of the game's window. Free of <windows.h>, so
+// that the windows' tests can draw a window at the size the layout gives it.
 
 #include <filesystem>
 #include <ostream>
 
 namespace HostGame {
 
+class GameDevice;
+
 struct Point {
     int x = 0;
     int y = 0;
 };
 
-// Widgets of the main tool window, as the layout places them.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The Bezier inspector, under the main tool window's title bar: room for its channel switches and
+// its plot, which alone is 300 pixels high, with every point label.
+inline constexpr WindowPlace kBezierInspectorPlace{0, 24, 540, 370};
+
+// Widgets of the main tool window, as the layout places them: the fold arrow in its title bar.
+constexpr Point kMainWindowFold{11, 10};
 constexpr Point kCameraControlSwitch{18, 328};
 constexpr Point kHideHealthBarsSwitch{18, 376};
 constexpr Point kHideSilhouettesSwitch{18, 400};
@@ -41,7 +54,9 @@ constexpr Point kUnitTeamButton{1018, 324};
 constexpr Point kGameInputButton{1020, 398};
 
 // The windows' places: the main tool window on the left, camera control beside it, the Lua
-// functions window and the Bezier inspector on the right, the timed events window collapsed.
+// functions window on the right, the timed events window folded below it. The Bezier inspector
+// (its plot alone is 300 pixels high) opens under the main tool window's title bar, for a
+// player who folds that window to make room, as the demo's does.
 void writeToolWindowLayout(const std::filesystem::path& folder);
 
 // One window's entry in an "imgui.ini": its place, its size and whether it starts collapsed.

@@ -1,6 +1,7 @@
 #include "hostgame/scenarios/tool_window_scenarios.h"
 
 #include "hostgame/game/game_render_settings.h"
+#include "hostgame/scenarios/capture_taker.h"
 #include "hostgame/scenarios/overlay_game.h"
 #include "hostgame/scenarios/overlay_widgets.h"
 #include "hostgame/scenarios/player_mouse.h"
@@ -213,6 +214,77 @@ int dragOutOfTheWindow(ScenarioChecks& checks, OverlayGame& game) {
     return checks.exitCode();
 }
 
+// The roads by which the game window loses the mouse capture in the middle of a drag, taken on
+// the window's thread: the system's WM_CANCELMODE when a dialog or another window comes up
+// (the game's own procedure answers it by releasing the capture), the game's own
+// ReleaseCapture, and another window of the game's taking it.
+struct CaptureLoss {
+    const char* road;
+    void (*lose)(HWND gameWindow, const CaptureTaker& other);
+};
+constexpr CaptureLoss kCaptureLosses[] = {
+    {"WM_CANCELMODE",
+     [](HWND gameWindow, const CaptureTaker&) { SendMessageW(gameWindow, WM_CANCELMODE, 0, 0); }},
+    {"ReleaseCapture", [](HWND, const CaptureTaker&) { ReleaseCapture(); }},
+    {"another window's SetCapture",
+     [](HWND, const CaptureTaker& other) { other.takeCapture(); }},
+};
+constexpr int kRoundsPerRoad = 20;
+
+std::string outOfRounds(int count) {
+    return std::to_string(count) + " of " + std::to_string(kRoundsPerRoad) + " rounds";
+}
+
+// The player drags the main tool window by its title bar, and the game window loses the mouse
+// capture on the way; the player lets go outside the game window, where the release reaches
+// another window, comes back and clicks into the game. The tool window stays where the drag had
+// put it, and the game gets the click. Each road many rounds, the drag going down and back up
+// in turn.
+int dragWhoseCaptureGoes(ScenarioChecks& checks, OverlayGame& game) {
+    constexpr Point kOutside{500, 900};  // below the 1280x720 window, on the 1280x1024 screen
+    constexpr Point kGame{900, 300};     // where no tool window stands
+    constexpr int kDragDown = 60;
+    PlayerMouse mouse(game.device());
+    const CaptureTaker other(game.window());
+    const HWND gameWindow = game.window().handle();
+    for (const CaptureLoss& loss : kCaptureLosses) {
+        int clicksReceived = 0;
+        int windowsStayed = 0;
+        for (int round = 0; round < kRoundsPerRoad; ++round) {
+            const PixelRect from = overlayWindowsNow(game);
+            const int dy = round % 2 == 0 ? kDragDown : -kDragDown;
+            const Point title{static_cast<int>(from.left) + 300, static_cast<int>(from.top) + 8};
+            mouse.moveTo(title);
+            mouse.press();
+            mouse.moveTo({title.x, title.y + dy / 2});
+            mouse.moveTo({title.x, title.y + dy});
+            game.window().runOnWindowThread([&loss, gameWindow, &other] {
+                loss.lose(gameWindow, other);
+            });
+            const PixelRect dropped = overlayWindowsNow(game);
+            mouse.moveTo(kOutside);
+            mouse.release();
+            const int pressesBefore = game.window().receivedCount(WM_LBUTTONDOWN, MK_LBUTTON);
+            mouse.moveTo(kGame);
+            mouse.press();
+            mouse.release();
+            const int presses =
+                game.window().receivedCount(WM_LBUTTONDOWN, MK_LBUTTON) - pressesBefore;
+            const PixelRect after = overlayWindowsNow(game);
+            clicksReceived += presses == 1;
+            windowsStayed += static_cast<int>(dropped.top) == static_cast<int>(from.top) + dy &&
+                             after.left == dropped.left && after.top == dropped.top;
+        }
+        const std::string road = loss.road;
+        checks.check(clicksReceived == kRoundsPerRoad,
+                     road + ": the game got its click in " + outOfRounds(clicksReceived));
+        checks.check(windowsStayed == kRoundsPerRoad,
+                     road + ": the tool window stayed where the drag had put it in " +
+                         outOfRounds(windowsStayed));
+    }
+    return checks.exitCode();
+}
+
 }  // namespace
 
 const std::vector<Scenario>& toolWindowScenarios() {
@@ -226,6 +298,7 @@ const std::vector<Scenario>& toolWindowScenarios() {
             {"tool_windows_camera_keyframes", cameraKeyframesPlayed},
             {"tool_windows_lua_commands", luaFunctionCommands},
             {"tool_windows_drag_out_of_the_window", dragOutOfTheWindow},
+            {"tool_windows_drag_loses_the_capture", dragWhoseCaptureGoes},
         };
         std::vector<Scenario> all;
         for (const Entry& entry : entries) {
