@@ -119,4 +119,31 @@ KV9Lua KV9Lua::initialize(PointersCache& cache) {
     return api;
 }
 
+void requireLocatedLuaFunctions(const KV9Lua& api) {
+    const auto field = [](auto function) { return reinterpret_cast<const void*>(function); };
+    // As makeFinders finds them; pushcclosure is never left at 0: its search throws instead.
+    const struct {
+        const void* function;
+        const char* name;
+        const char* foundThrough;
+    } required[] = {
+        {field(api.gettop), "lua_gettop", "\"dofile\""},
+        {field(api.settop), "lua_settop", "\"next\" or \"sort\""},
+        {field(api.tonumber), "lua_tonumber", "\"copytagmethods\""},
+        {field(api.tostring), "lua_tostring", "\"getglobal\""},
+        {field(api.strlen), "lua_strlen", "\"getglobal\""},
+        {field(api.pushnil), "lua_pushnil", "\"next\" or \"foreach\""},
+        {field(api.pushnumber), "lua_pushnumber", "\"copytagmethods\""},
+        {field(api.pushstring), "lua_pushstring", "\"type\""},
+        {field(api.pushvalue), "lua_pushvalue", "\"settag\""},
+        {field(api.getglobal), "lua_getglobal", "\"getglobal\""},
+        {field(api.type), "lua_type", "\"assert\""},
+    };
+    for (const auto& function : required) {
+        if (function.function != nullptr) continue;
+        throw std::runtime_error(std::string("Cannot locate ") + function.name +
+                                 ": the game's Lua base library has no " + function.foundThrough);
+    }
+}
+
 }  // namespace Tovek::KV9Lua

@@ -41,4 +41,11 @@ struct KV9Lua {
 };
 static_assert(sizeof(KV9Lua) == 14 * sizeof(void*));
 
+// A game's base library may lack a function the locator decodes, which then leaves the fields it
+// leads to at 0, while the setglobal detour, the registration and the library's Lua functions
+// call every one of them. Throws "Cannot locate " + the first missing + ": the game's Lua base
+// library has no " + the base functions it is found through. setglobal is left to the start-up's
+// hook, which refuses a missing one itself ("Failed to hook").
+void requireLocatedLuaFunctions(const KV9Lua& api);
+
 }  // namespace Tovek::KV9Lua

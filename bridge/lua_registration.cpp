@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace Tovek::KV9Lua {
 
@@ -39,6 +42,43 @@ void markRegistered(LuaState* L, const char* checker, lua_CFunction marker) {
     registerLuaFunction(L, checker, marker);
 }
 
+std::string failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+// Every plug-in's entry runs, whichever of them fails: the state is already marked, so it
+// would get no second chance at the others. What failed, in calling order.
+std::vector<std::exception_ptr> runPluginEntries(LuaState* L) {
+    std::vector<std::exception_ptr> failures;
+    for (const auto entry : g_pluginLuaStateEntries) {
+        try {
+            entry(L);
+        } catch (...) {
+            failures.push_back(std::current_exception());
+        }
+    }
+    return failures;
+}
+
+// The entries' failures leave once the state has the whole library: one as it was thrown,
+// several as one error that names each.
+void rethrowEntryFailures(const std::vector<std::exception_ptr>& failures) {
+    if (failures.empty()) return;
+    if (failures.size() == 1) std::rethrow_exception(failures.front());
+    std::string text;
+    for (const std::exception_ptr& failure : failures) {
+        if (!text.empty()) text += "; ";
+        text += failureText(failure);
+    }
+    throw std::runtime_error(text);
+}
+
 }  // namespace
 
 std::vector<void (*)(LuaState*)> g_pluginLuaStateEntries;
@@ -65,7 +105,7 @@ void registerPluginLuaFunctions(LuaState* L) {
     if (alreadyRegistered(L, "_tovek_lua_plugin_checker", SetWorldBuilderThisPlayer)) return;
     markRegistered(L, "_tovek_lua_plugin_checker", SetWorldBuilderThisPlayer);
 
-    for (const auto entry : g_pluginLuaStateEntries) entry(L);
+    const std::vector<std::exception_ptr> entryFailures = runPluginEntries(L);
     for (const HexLuaFunction& hex : hexLuaFunctions) {
         setGlobalFunction(L, hex.name, hex.function, LuaFailureResult::notANumber);
     }
@@ -93,6 +133,7 @@ void registerPluginLuaFunctions(LuaState* L) {
         }
         g_kv9Lua.setglobal(L, define.name.c_str());
     }
+    rethrowEntryFailures(entryFailures);
 }
 
 void registerAnimationLuaFunctions(LuaState* L) {

@@ -14,7 +14,9 @@ void registerLuaFunction(LuaState* L, const char* name, lua_CFunction function);
 // The native function held by global `name`, or null; leaves the global's value on the stack.
 lua_CFunction getGlobalCFunction(LuaState* L, const char* name);
 
-// The whole library with the plug-ins' entries and the defines ("GetFrame" was assigned).
+// The whole library with the plug-ins' entries and the defines ("GetFrame" was assigned). A
+// plug-in entry that throws keeps neither the other entries nor the rest of the library from
+// the state; its failure is thrown once everything else is in place.
 void registerPluginLuaFunctions(LuaState* L);
 // The animation functions ("CurDrawableGetCurrentTargetDistance" was assigned).
 void registerAnimationLuaFunctions(LuaState* L);

@@ -52,6 +52,7 @@ void runStartupSteps(const PluginHostApi& host, const StartupEdges& edges) {
 
     host.log("Completing initialization");
     g_kv9Lua = KV9Lua::initialize(cache);
+    requireLocatedLuaFunctions(g_kv9Lua);
 
     g_setglobalCallbacks = std::make_unique<SetglobalCallbacks>(makeSetglobalCallbacks());
 

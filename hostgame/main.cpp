@@ -12,6 +12,7 @@
 //   --exit-writing-child DLL   a process that ends while a second thread writes a replay
 //   --exit-writing-later-module-child DLL   the same, with a later module closing a file at unload
 //   --missing-module-child MODULE DLL FILE   a start-up in a game that has not loaded MODULE
+//   --edition-child   a start-up of the Vellox.dll beside this program, telling the edition
 
 #include "hostgame/scenarios/bridge_scenarios.h"
 #include "hostgame/scenarios/camera_config_scenarios.h"
@@ -74,6 +75,7 @@ int main() {
     if (missingModuleChild) return HostGame::runMissingModuleChild(argv[3], argv[4]);
     if (command == L"--demo") return HostGame::runDemo();
     if (argc > 2 && command == L"--startup") return HostGame::runStartupOnly(argv[2]);
+    if (command == L"--edition-child") return HostGame::runEditionChild();
     if (argc > 2 && command == L"--timed-startup") return HostGame::runTimedStartup(argv[2]);
     if (argc > 2 && command == L"--exit-child") return HostGame::runExitChild(argv[2]);
     if (argc > 2 && command == L"--exit-recording-child") {

@@ -138,10 +138,11 @@ TEST(CacheFile, InvalidConfigsFailLoudlyOnSaveAndAreLoggedOnLoad) {
 }
 
 TEST(CacheFile, DefaultPathIsThisModuleWithDllCacheExtension) {
-    // The tests link the plug-in's code into the program itself. A Linux program may know its
-    // own file relative to the folder it was started from.
+    // The tests link the plug-in's code into the program itself. A Linux program started by a
+    // relative path ("bin/x", "./x") knows its own file by that path: only the canonical forms
+    // compare. scripts/test starts the native tests that way too.
     const fs::path expected = fs::path(boost::dll::program_location()).replace_extension(".dll.cache");
-    EXPECT_EQ(fs::absolute(defaultCachePath()), expected);
+    EXPECT_EQ(fs::weakly_canonical(defaultCachePath()), fs::weakly_canonical(expected));
 }
 
 TEST_F(CacheFileTest, MissingConfiguredFileIsLoggedAndTheSaveCreatesIt) {

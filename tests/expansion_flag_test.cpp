@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/dll/runtime_symbol_info.hpp>
-
 using Tovek::KV9Lua::decideExpansionFlag;
 using Tovek::KV9Lua::isExpansionPath;
 
@@ -25,6 +23,8 @@ TEST(ExpansionFlag, PathNeedleInAnyCaseInAnyFolder) {
     }
 }
 
+// Which path the start-up hands in, the game's own, the scenario "edition_from_program_folder"
+// shows with the stand-in started from folders of both kinds.
 TEST(ExpansionFlag, IsTarnveilWinsOverThePath) {
     const std::filesystem::path expansionPath = R"(C:\Games\KV9EP1\game.exe)";
     const std::filesystem::path basePath = R"(C:\Games\KV9\game.exe)";
@@ -43,9 +43,4 @@ TEST(ExpansionFlag, IsTarnveilMustBeABoolean) {
     } catch (const nlohmann::json::type_error& e) {
         EXPECT_STREQ(e.what(), "[json.exception.type_error.302] type must be boolean, but is string");
     }
-}
-
-TEST(ExpansionFlag, WithoutTheKeyThisProgramsOwnPathDecides) {
-    EXPECT_EQ(decideExpansionFlag(nlohmann::json::object()),
-              isExpansionPath(boost::dll::program_location()));
 }

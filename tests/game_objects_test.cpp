@@ -3,8 +3,10 @@
 #include "bridge/game_objects.h"
 #include "bridge/hex_lua_functions.h"
 #include "bridge/object_description_scan.h"
+#include "bridge/setglobal_detour.h"
 #include "hostgame/game/game_symbols.h"
 #include "hostgame/game/game_world.h"
+#include "hostgame/game/lua_runtime.h"
 #include "tests/addresses.h"
 #include "tests/folder_state_guard.h"
 #include "tests/instruction_bytes.h"
@@ -22,6 +24,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 using namespace Tovek::KV9Lua;
@@ -95,25 +98,119 @@ TEST(ObjectDescriptionScan, FindsTheStandInGamesGlobalAndLock) {
                         reinterpret_cast<GameLockFunction>(&host_objects_unlock)}));
 }
 
-// The found functions are the game's counting lock: called the plug-in's way they count, and
-// a wrong argument shows as a fault.
-TEST(ObjectDescriptionScan, FoundLockFunctionsCountTheirCalls) {
-    const ObjectDescriptionFindings found =
-        scanObjectDescription(asCFunction(host_object_description));
-    void* const sync = reinterpret_cast<void*>(static_cast<uintptr_t>(found.syncObject));
-    const uint32_t locks = g_objectsLockCalls;
-    const uint32_t unlocks = g_objectsUnlockCalls;
-    const uint32_t faults = g_objectsLockFaults;
-    found.lock(sync, found.lockArgument);
-    EXPECT_EQ(g_objectsLockHeld, 1u);
-    found.unlock(sync, 1);
-    EXPECT_EQ(g_objectsLockCalls - locks, 1u);
-    EXPECT_EQ(g_objectsUnlockCalls - unlocks, 1u);
-    EXPECT_EQ(g_objectsLockFaults - faults, 0u);
-    EXPECT_EQ(g_objectsLockHeld, 0u);
+// The game's lock as the "ObjectDescription" scan found it, with the object map in view only
+// while it is held: a walk made outside the lock finds no buckets.
+struct LockInView {
+    GameLockFunction foundLock = nullptr;
+    GameLockFunction foundUnlock = nullptr;
+    HostGame::GameObjectsManager* manager = nullptr;
+    uint32_t bucketCount = 0;
+    std::vector<std::string> events;
+};
+LockInView g_lockInView;
 
-    found.lock(sync, found.lockArgument + 1);
-    EXPECT_EQ(g_objectsLockFaults - faults, 1u);
+void __thiscall lockShowingTheMap(void* self, uint32_t argument) {
+    g_lockInView.foundLock(self, argument);
+    g_lockInView.events.push_back("lock");
+    g_lockInView.manager->bucketCount = g_lockInView.bucketCount;
+}
+
+void __thiscall unlockHidingTheMap(void* self, uint32_t argument) {
+    g_lockInView.manager->bucketCount = 0;
+    g_lockInView.events.push_back("unlock");
+    g_lockInView.foundUnlock(self, argument);
+}
+
+using LuaArgument = std::variant<double, std::string, bool>;  // bool: a new table
+
+// A native function called as the game calls it: its results as text, a table as its ids.
+std::string callWith(lua_State* L, NativeFunction function, std::vector<LuaArgument> arguments) {
+    lua_settop(L, 0);
+    std::vector<HostLua::Table*> tables;
+    for (const LuaArgument& argument : arguments) {
+        if (const double* number = std::get_if<double>(&argument)) lua_pushnumber(L, *number);
+        if (const std::string* text = std::get_if<std::string>(&argument)) {
+            lua_pushstring(L, text->c_str());
+        }
+        if (std::holds_alternative<bool>(argument)) tables.push_back(HostLua::pushNewTable(L));
+    }
+    const int count = HostLua::callNative(L, reinterpret_cast<::lua_CFunction>(function),
+                                          static_cast<int>(arguments.size()));
+    std::string text;
+    for (int i = count; i > 0; --i) {
+        const HostLua::Value& value = L->top[-i];
+        if (!text.empty()) text += ", ";
+        if (value.tag == HostLua::kNil) text += "nil";
+        if (value.tag == HostLua::kString) text += value.string->text;
+        if (value.tag == HostLua::kNumber) text += std::to_string(std::lround(value.number));
+    }
+    for (const HostLua::Table* table : tables) {
+        text += " {";
+        for (const HostLua::Value& value : table->array) {
+            text += " " + std::to_string(static_cast<uint32_t>(value.number));
+        }
+        text += " }";
+    }
+    return text;
+}
+
+std::string printedAddress(const void* object) {
+    return printGameObjectAddress(object).value().data();
+}
+
+// Each walk of the game's object map by the Lua functions sits inside one call of the lock the
+// scan found and one of its unlock, on the game's sync object with the game's argument, and
+// the lock is free again afterwards.
+TEST(GameObjectLock, LuaFunctionsWalkTheMapInsideOnePairOfTheFoundLockCalls) {
+    const BridgeStateGuard bridgeState;
+    g_kv9Lua = standInLuaApi();
+    g_isExpansion = false;
+    HostGame::GameWorld world(HostGame::Edition::Base);
+    const auto state = HostLua::newState();
+    lua_State* L = state.get();
+    lua_pushcclosure(L, host_object_description, 0);
+    lua_setglobal(L, "ObjectDescription");
+    captureObjectDescription(reinterpret_cast<LuaState*>(L));  // as the setglobal detour does
+    ASSERT_EQ(g_gameObjectsGlobal.load(), addressOf(&g_gameObjects));
+
+    g_lockInView = {g_gameLock, g_gameUnlock, world.manager(), world.manager()->bucketCount, {}};
+    g_gameLock = lockShowingTheMap;
+    g_gameUnlock = unlockHidingTheMap;
+    world.manager()->bucketCount = 0;
+
+    const struct {
+        const char* what;
+        NativeFunction function;
+        std::vector<LuaArgument> arguments;
+        std::string result;
+        uint32_t walks;
+    } cases[] = {
+        {"a player's name", GetPlayerNameByObjId, {7.0}, "Erik", 1},
+        {"an object's address", GetGameObjectAddressByObjId, {11.0},
+         printedAddress(world.object(11)), 1},
+        {"an id in no bucket", GetGameObjectAddressByObjId, {2.0},
+         "nil, Error: GameObjects not found", 1},
+        {"every id", ReadAllObjIds, {true}, "6 { 3 5 7 11 12 4294967295 }", 1},
+        {"an id that is text: no walk", GetPlayerNameByObjId, {std::string("7")},
+         "nil, Error: Invalid id argument", 0},
+        {"no table: no walk", ReadAllObjIds, {5.0}, "nil, Invalid argument: must be table", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_lockInView.events.clear();
+        const uint32_t locks = g_objectsLockCalls;
+        const uint32_t unlocks = g_objectsUnlockCalls;
+        const uint32_t faults = g_objectsLockFaults;
+        EXPECT_EQ(callWith(L, c.function, c.arguments), c.result);
+        std::vector<std::string> pairs;
+        for (uint32_t i = 0; i < c.walks; ++i) pairs.insert(pairs.end(), {"lock", "unlock"});
+        EXPECT_EQ(g_lockInView.events, pairs);
+        EXPECT_EQ(g_objectsLockCalls - locks, c.walks);
+        EXPECT_EQ(g_objectsUnlockCalls - unlocks, c.walks);
+        EXPECT_EQ(g_objectsLockFaults - faults, 0u);  // another sync object or argument
+        EXPECT_EQ(g_objectsLockHeld, 0u);
+    }
+    world.manager()->bucketCount = g_lockInView.bucketCount;
 }
 
 TEST(ObjectDescriptionScan, RefusesTheStandInGamesBrokenShapes) {

@@ -213,6 +213,51 @@ TEST(KV9Lua, FindersFollowTheContradictionRule) {
     }
 }
 
+// A function the game's base library did not lead to stops the start-up before anything calls
+// it at address 0; setglobal is the hook step's to refuse.
+TEST(KV9Lua, EveryFunctionTheLibraryCallsMustBeLocated) {
+    const struct {
+        std::size_t field;
+        std::string error;
+    } cases[] = {
+        {0, R"(Cannot locate lua_gettop: the game's Lua base library has no "dofile")"},
+        {1, R"(Cannot locate lua_settop: the game's Lua base library has no "next" or "sort")"},
+        {2, R"(Cannot locate lua_tonumber: the game's Lua base library has no "copytagmethods")"},
+        {3, R"(Cannot locate lua_tostring: the game's Lua base library has no "getglobal")"},
+        {4, R"(Cannot locate lua_strlen: the game's Lua base library has no "getglobal")"},
+        {6, R"(Cannot locate lua_pushnil: the game's Lua base library has no "next" or "foreach")"},
+        {7, R"(Cannot locate lua_pushnumber: the game's Lua base library has no "copytagmethods")"},
+        {8, R"(Cannot locate lua_pushstring: the game's Lua base library has no "type")"},
+        {9, R"(Cannot locate lua_pushvalue: the game's Lua base library has no "settag")"},
+        {10, ""},
+        {11, R"(Cannot locate lua_getglobal: the game's Lua base library has no "getglobal")"},
+        {12, R"(Cannot locate lua_type: the game's Lua base library has no "assert")"},
+    };
+    const auto errorOf = [](const LuaApiFields& fields) {
+        try {
+            requireLocatedLuaFunctions(std::bit_cast<KV9Lua>(fields));
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(errorOf(standInLuaApiFields()), "");
+    for (const auto& c : cases) {
+        LuaApiFields fields = standInLuaApiFields();
+        fields[c.field] = 0;
+        EXPECT_EQ(errorOf(fields), c.error) << "field " << c.field;
+    }
+    // The first missing in the table's order is named.
+    LuaApiFields fields = standInLuaApiFields();
+    fields[12] = fields[1] = 0;
+    EXPECT_EQ(errorOf(fields), cases[1].error);
+
+    // A game without "dofile" leaves gettop at 0, which the locator itself lets pass.
+    const RecordPatch patch(gameRecord("dofile"), "dofilx", nullptr);
+    PointersCache cache = warmCache();
+    EXPECT_EQ(errorOf(fieldsOf(KV9Lua::initialize(cache))), cases[0].error);
+}
+
 // Records around an "_ERRORMESSAGE" reference that must not pass: three {name, function} records
 // each, the reference being the middle record's name word. They lie in this program's image, so
 // the whole-module array search meets them too.

@@ -1,12 +1,19 @@
 #include "bridge/lua_plugin_host.h"
 
+#include "bridge/bridge_state.h"
 #include "entry/internal_lua_plugins.h"
 #include "entry/time_pause_wiring.h"
+#include "hostgame/game/lua_runtime.h"
 #include "rudiveruv/lua_state_watch.h"
+#include "tests/folder_state_guard.h"
+#include "tests/stand_in_lua_api.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tovek::KV9Lua;
@@ -86,16 +93,109 @@ TEST(LuaPluginHost, CustomDataTextHandedToInit) {
                                                "lua plugin Alpha loaded"}));
 }
 
-TEST(LuaPluginHost, InterfaceBlockCarriesTheHostRoutinesAndTheChannel) {
-    // The block lives on the host's stack during init only: its fields are checked there.
-    const InternalLuaPluginTable plugins = {{"Alpha", {[](const LuaPluginInterface* p) {
-                                                 return p->hook == testHook && p->log == testLog &&
-                                                        p->registerLuaFunction != nullptr &&
-                                                        p->publish == publishPluginMessage &&
-                                                        p->subscribe == subscribePluginMessages;
-                                             },
-                                             entryA}}};
-    EXPECT_EQ(load(R"([{"name": "Alpha"}])", plugins).size(), 1u);
+namespace {
+
+// What a plug-in keeps of its block and does with it, in its init and afterwards.
+struct PluginSide {
+    LuaPluginInterface block{};
+    std::string customData;
+    void* hookedFunction = nullptr;
+    bool hooked = false;
+    std::vector<std::pair<std::string, uint32_t>> received;
+};
+PluginSide g_plugin;
+
+void* const kFunctionToHook = reinterpret_cast<void*>(0x1000);
+void* const kDetour = reinterpret_cast<void*>(0x2000);
+void* const kWayBack = reinterpret_cast<void*>(0x3000);
+
+// The host's routine: detours what *target holds and leaves the way back in it.
+bool redirectingHook(void** target, void* detour) {
+    if (*target != kFunctionToHook || detour != kDetour) return false;
+    *target = kWayBack;
+    return true;
+}
+
+void receive(const char* text, uint32_t value) { g_plugin.received.emplace_back(text, value); }
+
+// The process's one channel, empty for the test and given back whole afterwards: other tests
+// walk it from its start.
+class ChannelAside {
+public:
+    ChannelAside() { swap(); }
+    ~ChannelAside() { swap(); }
+    ChannelAside(const ChannelAside&) = delete;
+    ChannelAside& operator=(const ChannelAside&) = delete;
+
+private:
+    void swap() {
+        PluginMessageChannel& channel = pluginMessageChannel();
+        const std::lock_guard lock(channel.mutex);
+        channel.history.swap(m_history);
+        channel.subscribers.swap(m_subscribers);
+    }
+
+    std::list<std::pair<std::string, uint32_t>> m_history;
+    std::list<PluginMessageCallback> m_subscribers;
+};
+
+bool usingInit(const LuaPluginInterface* plugin) {
+    g_plugin.block = *plugin;
+    g_plugin.customData = plugin->customData;
+    plugin->log("the plug-in's own line");
+    g_plugin.hookedFunction = kFunctionToHook;
+    g_plugin.hooked = plugin->hook(&g_plugin.hookedFunction, kDetour);
+    plugin->subscribe(receive);
+    plugin->publish("from the plug-in", 7);
+    return true;
+}
+
+// Pushes the number of arguments it was called with, plus 40, through the plug-in's table.
+int pluginFunction(LuaState* L) {
+    g_plugin.block.api->pushnumber(L, g_plugin.block.api->gettop(L) + 40);
+    return 1;
+}
+
+}  // namespace
+
+// The block hands the plug-in working roads to the host, the game's Lua and the other plug-ins.
+TEST(LuaPluginHost, InterfaceBlockWorksForThePlugin) {
+    const BridgeStateGuard bridgeState;
+    const ChannelAside channel;
+    g_kv9Lua = standInLuaApi();
+    g_plugin = PluginSide{};
+    const PluginHostApi host{redirectingHook, testLog, "{}"};
+    g_log.clear();
+    publishPluginMessage("from an earlier plug-in", 6);
+    const auto entries =
+        loadLuaPlugins(host, &g_kv9Lua,
+                       nlohmann::json::parse(R"([{"name": "Alpha", "customData": {"k": 1}}])"),
+                       {{"Alpha", {usingInit, entryA}}});
+    EXPECT_EQ(entries, std::vector<LuaStateEntry>{entryA});
+
+    EXPECT_EQ(g_log, (std::vector<std::string>{"loading internal lua plugin: Alpha",
+                                               "the plug-in's own line", "lua plugin Alpha loaded"}));
+    EXPECT_TRUE(g_plugin.hooked);
+    EXPECT_EQ(g_plugin.hookedFunction, kWayBack);
+    EXPECT_EQ(g_plugin.customData, R"({"k":1})");
+    EXPECT_EQ(g_plugin.block.api, &g_kv9Lua);
+
+    // Later, in a game Lua state: what it registers is a global the game's scripts can call.
+    const auto state = HostLua::newState();
+    g_plugin.block.registerLuaFunction(reinterpret_cast<LuaState*>(state.get()), "PluginFunction",
+                                       pluginFunction);
+    const HostLua::Value global = state->globals["PluginFunction"];
+    ASSERT_EQ(global.tag, HostLua::kFunction);
+    lua_pushnumber(state.get(), 1);
+    lua_pushnumber(state.get(), 2);
+    ASSERT_EQ(HostLua::callNative(state.get(), global.closure->function, 2), 1);
+    EXPECT_EQ(lua_tonumber(state.get(), -1), 42.0);
+
+    // Its subscription hears every message: earlier ones, its own and later ones.
+    publishPluginMessage("from a later plug-in", 8);
+    EXPECT_EQ(g_plugin.received,
+              (std::vector<std::pair<std::string, uint32_t>>{
+                  {"from an earlier plug-in", 6}, {"from the plug-in", 7}, {"from a later plug-in", 8}}));
 }
 
 TEST(LuaPluginHost, OutputPluginsComeFirst) {

@@ -2,6 +2,7 @@
 
 #include "bridge/bridge_state.h"
 #include "bridge/lua_registration.h"
+#include "bridge/shared_data.h"
 #include "hostgame/game/lua_runtime.h"
 #include "tests/folder_state_guard.h"
 #include "tests/stand_in_lua_api.h"
@@ -34,6 +35,8 @@ protected:
         g_kv9Lua = standInLuaApi();
         g_setglobalCallbacks = std::make_unique<SetglobalCallbacks>(makeSetglobalCallbacks());
         g_pluginLuaStateEntries = {failingLuaStateEntry};
+        g_sharedDataContext = std::make_unique<SharedDataContext>(
+            SharedDataContext{g_kv9Lua, std::make_unique<SharedDataStore>()});
         g_setglobalDetourContext.reportLateFailure = recordReportedLine;
         g_reportedLines.clear();
         g_setglobalDetourContext.startupOutcome = InitState::done;

@@ -37,11 +37,17 @@ void checkOutputLog(ScenarioChecks& checks, const std::filesystem::path& file,
     }
 }
 
-std::filesystem::path programFolder() {
+namespace {
+
+std::filesystem::path thisProgram() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(path).parent_path();
+    return path;
 }
+
+}  // namespace
+
+std::filesystem::path programFolder() { return thisProgram().parent_path(); }
 
 void enterScenarioWorkingDirectory(const std::string& scenario) {
     const auto folder = programFolder() / "scenario-work" / scenario;
@@ -60,16 +66,14 @@ std::filesystem::path freshPluginCopy(const std::string& scenario) {
 
 namespace {
 
-// This program again with the arguments; null when it could not start.
-HANDLE startSelf(const std::wstring& arguments) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(path) + L"\" " + arguments;
+// The program with the arguments; null when it could not start.
+HANDLE startProgram(const std::filesystem::path& program, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
         return nullptr;
     }
     CloseHandle(process.hThread);
@@ -84,8 +88,10 @@ int exitCodeOf(HANDLE process) {
 
 }  // namespace
 
-int runSelf(const std::wstring& arguments) {
-    const HANDLE process = startSelf(arguments);
+int runSelf(const std::wstring& arguments) { return runProgram(thisProgram(), arguments); }
+
+int runProgram(const std::filesystem::path& program, const std::wstring& arguments) {
+    const HANDLE process = startProgram(program, arguments);
     if (process == nullptr) return -1;
     WaitForSingleObject(process, INFINITE);
     const int code = exitCodeOf(process);
@@ -96,7 +102,9 @@ int runSelf(const std::wstring& arguments) {
 std::vector<int> runSelvesAtOnce(const std::vector<std::wstring>& argumentLines,
                                  std::chrono::milliseconds deadline) {
     std::vector<HANDLE> processes;
-    for (const std::wstring& arguments : argumentLines) processes.push_back(startSelf(arguments));
+    for (const std::wstring& arguments : argumentLines) {
+        processes.push_back(startProgram(thisProgram(), arguments));
+    }
     const auto limit = std::chrono::steady_clock::now() + deadline;
     std::vector<int> codes;
     for (const HANDLE process : processes) {

@@ -34,6 +34,9 @@ void enterScenarioWorkingDirectory(const std::string& scenario);
 std::filesystem::path freshPluginCopy(const std::string& scenario);
 // Runs this program again with the arguments and returns its exit code.
 int runSelf(const std::wstring& arguments);
+// Runs the program (a copy of this one elsewhere, say) with the arguments; its exit code, or -1
+// when it could not start.
+int runProgram(const std::filesystem::path& program, const std::wstring& arguments);
 // The exit code runSelvesAtOnce gives a process it had to end at the deadline.
 constexpr int kEndedAtDeadline = 259;
 // Runs this program again once per argument line, all at the same time, and returns their exit

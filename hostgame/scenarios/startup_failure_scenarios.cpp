@@ -42,6 +42,27 @@ int setglobalNotFound(ScenarioChecks& checks) {
     return detourFails(checks, "setglobal_not_found", {});
 }
 
+// A game whose base library has no "dofile" gives the locator no lua_gettop, which the
+// detour and the registration call: the start-up stops at the locator, before the game is
+// patched or detoured, and a script's "GetFrame" is the game's own assignment alone.
+int dofileNotFound(ScenarioChecks& checks) {
+    for (GameLuaReg& record : g_baseLibArray) {
+        if (std::strcmp(record.name, "dofile") == 0) record.name = "dofilx";
+    }
+    const auto run = runPlugin(freshPluginCopy("dofile_not_found"), kMinimalCustomData);
+    checks.check(run.loaded && !run.result, "tovek_plugin_init returned false");
+    std::vector<std::string> expected(kStartupLog.begin(), kStartupLog.begin() + 3);
+    expected.push_back("Cannot locate lua_gettop: the game's Lua base library has no \"dofile\"");
+    checks.checkLog(run.log, expected);
+    auto state = newGameState();
+    assignGlobalFunction(state.get(), "GetFrame", host_base_noop);
+    checks.check(hasGlobal(state.get(), "GetFrame", HostLua::kFunction),
+                 "the game's own setglobal assigned \"GetFrame\"");
+    checks.check(!hasGlobal(state.get(), "_tovek_lua_plugin_checker", HostLua::kFunction),
+                 "no library was registered");
+    return checks.exitCode();
+}
+
 int hookRefused(ScenarioChecks& checks) {
     PluginRunOptions options;
     options.refuseHooks = true;
@@ -100,6 +121,7 @@ int inlineCacheValue(ScenarioChecks& checks) {
 const std::vector<Scenario>& startupFailureScenarios() {
     static const std::vector<Scenario> scenarios = {
         {"setglobal_not_found", setglobalNotFound},
+        {"dofile_not_found", dofileNotFound},
         {"hook_refused", hookRefused},
         {"defines_not_valid", definesNotValid},
         {"inline_cache_value", inlineCacheValue},

@@ -10,6 +10,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -346,7 +347,53 @@ int objectLibrary(ScenarioChecks& checks, Edition edition) {
     return checks.exitCode();
 }
 
+// What an edition child read: the owner of an object of a world laid out as the expansion's.
+constexpr int kReadTheExpansion = 0;
+constexpr int kReadTheBaseGame = 1;  // the other edition's decoy owner
+constexpr int kReadNothing = 2;
+
+// Without "isTarnveil" the game's own path decides the edition: the stand-in and the plug-in,
+// copied into a folder whose name holds "kV9eP1", are the expansion, and into a folder without
+// it, the base game.
+int editionFromProgramFolder(ScenarioChecks& checks) {
+    const struct {
+        const char* folder;
+        int read;
+        const char* edition;
+    } cases[] = {
+        {"Games kV9eP1 Tarnveil", kReadTheExpansion, "the expansion"},
+        {"Games KV9 EP 1", kReadTheBaseGame, "the base game"},
+    };
+    for (const auto& c : cases) {
+        const auto folder = programFolder() / "scenarios" / "edition_from_program_folder" / c.folder;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const char* file : {"hostgame.exe", "Vellox.dll"}) {
+            std::filesystem::copy_file(programFolder() / file, folder / file);
+        }
+        const int read = runProgram(folder / "hostgame.exe", L"--edition-child");
+        checks.check(read == c.read, std::string("started from \"") + c.folder +
+                                         "\", the plug-in reads the objects of " + c.edition +
+                                         " (child's exit code " + std::to_string(read) + ")");
+    }
+    return checks.exitCode();
+}
+
 }  // namespace
+
+int runEditionChild() {
+    const PluginRun run =
+        runPlugin(programFolder() / "Vellox.dll",
+                  R"({"cache": null, "luaPluginData": [{"name": "KV9RudiVeruvPlugin"}]})");
+    if (!run.result) return kReadNothing;
+    Session session(Edition::Expansion);
+    session.assignObjectDescription();
+    const std::string owner = resultOf(session.L(), "GetPlayerNameByObjId", {3.0});
+    if (owner == nameResult(0)) return kReadTheExpansion;
+    const std::u16string decoy = kDecoyPlayerName;  // ASCII
+    if (owner == quoted(std::string(decoy.begin(), decoy.end()))) return kReadTheBaseGame;
+    return kReadNothing;
+}
 
 void assignBrokenObjectDescription(const std::wstring& kind, lua_State* L) {
     if (kind == L"object_null") {
@@ -376,6 +423,7 @@ const std::vector<Scenario>& worldScenarios() {
              return fatalScan(checks, L"object_other_sync", 1,
                               "Orrin|Failed to verify sync pointer");
          }},
+        {"edition_from_program_folder", editionFromProgramFolder},
         {"object_scan_unlocked",
          [](ScenarioChecks& checks) {
              return fatalScan(checks, L"object_unlocked", 1, "Orrin|Decoder m_current >= m_end");
