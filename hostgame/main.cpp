@@ -11,6 +11,7 @@
 //   --exit-writing-child DLL   a process that ends while a second thread writes a replay
 //   --exit-writing-later-module-child DLL   the same, with a later module closing a file at unload
 //   --missing-module-child MODULE DLL FILE   a start-up in a game that has not loaded MODULE
+//   --output-log-child DLL FILE GAME   a game writing its Output log to FILE
 
 #include "hostgame/scenarios/bridge_scenarios.h"
 #include "hostgame/scenarios/camera_config_scenarios.h"
@@ -83,6 +84,9 @@ int main() {
         return HostGame::runExitWritingLaterModuleChild(argv[2]);
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
+    if (argc > 4 && command == L"--output-log-child") {
+        return HostGame::runOutputLogChild(argv[2], argv[3], argv[4]);
+    }
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);
     if (argc > 2 && command == L"--scenario") {
         for (const auto& scenario : HostGame::allScenarios()) {
