@@ -23,15 +23,17 @@ struct Overloaded : Handlers... {
 template <typename... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// Another start-up of the game may read the file at the same moment: it is replaced whole.
-void writeCacheFile(const std::filesystem::path& path, const PointersCache& cache) {
+// Another start-up of the game may read the file at the same moment: it is replaced whole. A
+// file that cannot be written (a folder without rights, a file another program holds open)
+// only costs the next start-up a fresh search, so the start-up goes on after saying why.
+void writeCacheFile(const std::filesystem::path& path, const PointersCache& cache,
+                    void (*log)(const char*)) {
     const std::string text = cache.toJson().dump();
     try {
         replaceFileContents(path, text);
-    } catch (const FileNotCreated&) {
-        // A place where no file can be created only costs the next start-up a fresh search.
     } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("Failed to save pointers cache: ") + error.what());
+        log("Failed to save pointers cache: ");
+        log(error.what());
     }
 }
 
@@ -86,11 +88,11 @@ PointersCache loadPointersCache(const json& config, void (*log)(const char*)) {
     }
 }
 
-void savePointersCache(const json& config, const PointersCache& cache) {
+void savePointersCache(const json& config, const PointersCache& cache, void (*log)(const char*)) {
     std::visit(Overloaded{
                    [](const NoCacheFile&) {},
-                   [&](const DefaultCacheFile&) { writeCacheFile(defaultCachePath(), cache); },
-                   [&](const std::filesystem::path& path) { writeCacheFile(path, cache); },
+                   [&](const DefaultCacheFile&) { writeCacheFile(defaultCachePath(), cache, log); },
+                   [&](const std::filesystem::path& path) { writeCacheFile(path, cache, log); },
                    [](const json&) {
                        throw std::runtime_error(
                            "serialization of PointersCache with no path provided is not "

@@ -24,8 +24,11 @@ std::filesystem::path defaultCachePath();
 
 // Never lets a std::exception out: a failure is logged as two lines and gives an empty cache.
 PointersCache loadPointersCache(const nlohmann::json& config, void (*log)(const char*));
-// Replaces the file whole; a place where no file can be created is skipped, and a write that
-// fails once begun throws "Failed to save pointers cache: " and the reason.
-void savePointersCache(const nlohmann::json& config, const PointersCache& cache);
+// Replaces the file whole. A file that cannot be created, written or replaced is logged as two
+// lines, "Failed to save pointers cache: " and the reason, and the old file stays as it was.
+// Throws on a configuration it cannot use, on an inline value (nowhere to write it) and when
+// the module's own path cannot be had.
+void savePointersCache(const nlohmann::json& config, const PointersCache& cache,
+                       void (*log)(const char*));
 
 }  // namespace Tovek::KV9Lua

@@ -5,21 +5,15 @@
 // flushed and closed, which then takes the target's place in one rename.
 
 #include <filesystem>
-#include <stdexcept>
 #include <string_view>
 
 namespace Tovek::KV9Lua {
 
-// Thrown when the temporary file cannot be created (a folder that is missing or not
-// writable): nothing was touched.
-class FileNotCreated : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Throws FileNotCreated, or std::runtime_error when writing, closing or the rename fails: the
-// temporary file is gone again and the target as it was. Each text names the file and the
-// reason.
+// Throws std::runtime_error when the temporary file cannot be created or written, or the rename
+// fails; the text names the file and the reason. The temporary file is then gone again and the
+// target as it was. Before it writes, it removes the temporary files that earlier calls for the
+// same target left behind when their process was killed, once they are old enough that no
+// writer can still be busy with them.
 void replaceFileContents(const std::filesystem::path& target, std::string_view text);
 
 }  // namespace Tovek::KV9Lua

@@ -72,7 +72,7 @@ void runStartupSteps(const PluginHostApi& host, const StartupEdges& edges) {
         SharedDataContext{g_kv9Lua, std::make_unique<SharedDataStore>()});
 
     readDefines(config, g_defines);
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, host.log);
 }
 
 }  // namespace

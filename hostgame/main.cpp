@@ -13,6 +13,7 @@
 //   --exit-writing-later-module-child DLL   the same, with a later module closing a file at unload
 //   --missing-module-child MODULE DLL FILE   a start-up in a game that has not loaded MODULE
 //   --edition-child   a start-up of the Vellox.dll beside this program, telling the edition
+//   --output-log-child DLL FILE GAME   a game writing its Output log to FILE
 
 #include "hostgame/scenarios/bridge_scenarios.h"
 #include "hostgame/scenarios/camera_config_scenarios.h"
@@ -90,6 +91,9 @@ int main() {
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
     if (argc > 2 && command == L"--lua-queue-bench") {
         return HostGame::runLuaQueueBench(_wtoi(argv[2]));
+    }
+    if (argc > 4 && command == L"--output-log-child") {
+        return HostGame::runOutputLogChild(argv[2], argv[3], argv[4]);
     }
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);
     if (argc > 2 && command == L"--scenario") {

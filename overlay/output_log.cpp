@@ -1,5 +1,6 @@
 #include "overlay/output_log.h"
 
+#include "overlay/output_log_file.h"
 #include "rudiveruv/time_pause_state.h"
 
 #include <boost/format.hpp>
@@ -24,6 +25,8 @@ struct OutputLogMirror {
     std::string name;                      // UTF-8, for the log's lines about the mirror
     // Since a write failed: the log's lines that the sink lacks. 0 while writing works.
     std::uint64_t linesMissed = 0;
+    // The sink's last line has no line end yet: a write went out only in part.
+    bool lineCut = false;
 };
 OutputLogMirror g_outputLogMirror;
 
@@ -44,12 +47,15 @@ void pushToRing(OutputLogEntry entry) {
     g_outputLog.push_back(std::move(entry));
 }
 
-// The text and a newline in one write, then flushed; false when any of it did not go out.
-bool writeToMirror(const std::string& text) {
-    const std::string line = text + '\n';
+// The text and a newline in one write, on a line of its own, then flushed; false when any of it
+// did not go out.
+bool writeToMirror(OutputLogMirror& mirror, const std::string& text) {
+    const std::string line = (mirror.lineCut ? "\n" : "") + text + '\n';
     const auto size = static_cast<std::streamsize>(line.size());
-    std::streambuf& sink = *g_outputLogMirror.sink;
-    return sink.sputn(line.data(), size) == size && sink.pubsync() == 0;
+    std::streambuf& sink = *mirror.sink;
+    const std::streamsize written = std::max<std::streamsize>(sink.sputn(line.data(), size), 0);
+    if (written > 0) mirror.lineCut = line[static_cast<std::size_t>(written) - 1] != '\n';
+    return written == size && sink.pubsync() == 0;
 }
 
 // Once the mirror's sink has failed (a full disk), every later line first tries this one,
@@ -58,23 +64,34 @@ void tryResumingMirror(OutputLogMirror& mirror) {
     const std::string line = (boost::format("输出日志文件已恢复写入，其间 %1% 行未写入：%2%") %
                               mirror.linesMissed % mirror.name)
                                  .str();
-    if (!writeToMirror(line)) return;
+    if (!writeToMirror(mirror, line)) return;
     mirror.linesMissed = 0;
     pushToRing(OutputLogEntry{line, std::nullopt});
 }
 
+// Writes the line to the mirror, when one is open; true when it is the first line the mirror
+// misses, which the caller then says in the log. The caller holds g_stateMutex.
+bool mirrorLine(const std::string& text) {
+    OutputLogMirror& mirror = g_outputLogMirror;
+    if (!mirror.sink) return false;
+    if (mirror.linesMissed != 0) tryResumingMirror(mirror);
+    if (mirror.linesMissed == 0 && writeToMirror(mirror, text)) return false;
+    return mirror.linesMissed++ == 0;
+}
+
+// Said once when the mirror misses its first line, and missed too.
+void sayMirrorFailed() {
+    ++g_outputLogMirror.linesMissed;
+    pushToRing(OutputLogEntry{"写入输出日志文件出错，之后的行等能写入时再写：" +
+                                  g_outputLogMirror.name,
+                              std::nullopt});
+}
+
 // The caller holds g_stateMutex.
 void pushLine(OutputLogEntry entry) {
-    OutputLogMirror& mirror = g_outputLogMirror;
-    if (mirror.sink && mirror.linesMissed != 0) tryResumingMirror(mirror);
-    const bool written = !mirror.sink || (mirror.linesMissed == 0 && writeToMirror(entry.text));
+    const bool failed = mirrorLine(entry.text);
     pushToRing(std::move(entry));
-    if (written) return;
-    if (mirror.linesMissed++ == 0) {  // the first line missed: said once, and missed too
-        ++mirror.linesMissed;
-        pushToRing(OutputLogEntry{"写入输出日志文件出错，之后的行等能写入时再写：" + mirror.name,
-                                  std::nullopt});
-    }
+    if (failed) sayMirrorFailed();
 }
 
 // Where the entries of the ring lie in the pane, from the line counts kept with them: each
@@ -156,19 +173,22 @@ void logMessageCallback(std::string text) {
 }
 
 bool openOutputLogMirror(const std::filesystem::path& path) {
-    // Unbuffered: each line goes out in one write of its own, and a failed one is not kept
-    // back to come out later in the middle of other lines.
-    auto file = std::make_unique<std::filebuf>();
-    file->pubsetbuf(nullptr, 0);
-    const bool opened = file->open(path, std::ios::out) != nullptr;
+    const bool lineCut = !endsWithLineEnd(path);
+    auto file = openAppendingFile(path);
+    if (!file) {
+        closeOutputLogMirror();
+        return false;
+    }
     const std::u8string name = path.u8string();
-    openOutputLogMirror(opened ? std::move(file) : nullptr, std::string(name.begin(), name.end()));
-    return opened;
+    openOutputLogMirror(std::move(file), std::string(name.begin(), name.end()), lineCut);
+    return true;
 }
 
-void openOutputLogMirror(std::unique_ptr<std::streambuf> sink, std::string name) {
+void openOutputLogMirror(std::unique_ptr<std::streambuf> sink, std::string name, bool lineCut) {
     std::lock_guard lock(g_stateMutex);
-    g_outputLogMirror = OutputLogMirror{std::move(sink), std::move(name), 0};
+    g_outputLogMirror = OutputLogMirror{std::move(sink), std::move(name), 0, lineCut};
+    // The file only: the pane shows this game's lines alone anyway.
+    if (mirrorLine(gameStartLine())) sayMirrorFailed();
 }
 
 void closeOutputLogMirror() {

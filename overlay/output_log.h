@@ -40,13 +40,17 @@ inline void appendOutputLog(std::string_view text) { appendOutputLog(text.data()
 void logMessageCallback(std::string text);
 
 // While the mirror is open, every appended line is also written to it with a newline and
-// flushed. Nothing opens it by default. Opening starts the file afresh and replaces an open
-// mirror; false when the file cannot be created. A write that fails (a full disk) is said once
-// in the log; every later line tries again, and the first that goes through says how many
-// lines the file lacks.
+// flushed. Nothing opens it by default. Opening replaces an open mirror and appends to the
+// file, so that the lines of earlier games and of other game processes writing to it stay:
+// first a line that marks this game's start (the file alone gets it); false when the file
+// cannot be opened. A write that fails (a full disk) is said once in the log; every later line
+// tries again, and the first that goes through says, on a line of its own, how many lines the
+// file lacks.
 bool openOutputLogMirror(const std::filesystem::path& path);
-// The same over any stream buffer, `name` (UTF-8) being what the log calls it.
-void openOutputLogMirror(std::unique_ptr<std::streambuf> sink, std::string name);
+// The same over any stream buffer, `name` (UTF-8) being what the log calls it; `lineCut` when
+// what the buffer holds ends inside a line.
+void openOutputLogMirror(std::unique_ptr<std::streambuf> sink, std::string name,
+                         bool lineCut = false);
 void closeOutputLogMirror();
 
 // The "Output" pane, oldest line first; it follows new lines unless scrolled up. It lays out

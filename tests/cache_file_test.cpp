@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,6 +23,9 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#endif
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
 using namespace Tovek::KV9Lua;
@@ -115,6 +119,7 @@ TEST(CacheFile, InvalidConfigsFailLoudlyOnSaveAndAreLoggedOnLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config.dump());
+        logged.clear();
         std::string error = "no error";
         try {
             readCacheConfig(c.config);
@@ -125,13 +130,13 @@ TEST(CacheFile, InvalidConfigsFailLoudlyOnSaveAndAreLoggedOnLoad) {
 
         error = "no error";
         try {
-            savePointersCache(c.config, PointersCache());
+            savePointersCache(c.config, PointersCache(), recordLog);
         } catch (const std::exception& e) {
             error = e.what();
         }
         EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(logged.empty());
 
-        logged.clear();
         EXPECT_TRUE(loadPointersCache(c.config, recordLog).entries().empty());
         EXPECT_EQ(logged, (std::vector<std::string>{"Failed to load pointers cache: ", c.error}));
     }
@@ -154,7 +159,7 @@ TEST_F(CacheFileTest, MissingConfiguredFileIsLoggedAndTheSaveCreatesIt) {
     EXPECT_EQ(logged[0], "Failed to load pointers cache: ");
     EXPECT_EQ(logged[1].rfind("[json.exception.parse_error.101]", 0), 0u) << logged[1];
 
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, recordLog);
     const std::string text = readFile(file);
     EXPECT_EQ(text, json::parse(text).dump());  // compact, no final line break
     EXPECT_EQ(text.find_first_of(" \r\n"), std::string::npos);
@@ -169,7 +174,7 @@ TEST_F(CacheFileTest, MissingDefaultFileIsNoErrorAndTheSaveCreatesIt) {
     EXPECT_TRUE(loadPointersCache(config, recordLog).entries().empty());
     EXPECT_TRUE(logged.empty());
 
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, recordLog);
     ASSERT_TRUE(fs::exists(defaultCachePath()));
     EXPECT_EQ(loadPointersCache(config, recordLog).entries(), cache.entries());
     EXPECT_TRUE(logged.empty());
@@ -179,9 +184,9 @@ TEST_F(CacheFileTest, EverySaveRewritesTheFileAndBothVersionsLoad) {
     const fs::path file = folder / "pointers.dll.cache";
     const json config = configWithPath(file);
 
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, recordLog);
     const std::string first = readFile(file);
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, recordLog);
     const std::string second = readFile(file);
 
     EXPECT_NE(first, second);
@@ -195,7 +200,7 @@ TEST_F(CacheFileTest, EverySaveRewritesTheFileAndBothVersionsLoad) {
 TEST_F(CacheFileTest, ChangedGameCodeEmptiesTheCacheSilently) {
     const fs::path file = folder / "pointers.dll.cache";
     const json config = configWithPath(file);
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, recordLog);
 
     fixture[1000] ^= 0x01;
     EXPECT_TRUE(loadPointersCache(config, recordLog).entries().empty());
@@ -221,7 +226,7 @@ TEST_F(CacheFileTest, InlineValueLoadsButCannotBeSaved) {
 
     std::string error = "no error";
     try {
-        savePointersCache(config, cache);
+        savePointersCache(config, cache, recordLog);
     } catch (const std::runtime_error& e) {
         error = e.what();
     }
@@ -232,16 +237,10 @@ TEST_F(CacheFileTest, NoFileConfigsNeitherReadNorWrite) {
     for (const json& config : {json{{"cache", nullptr}}, json{{"cache", {{"filePath", nullptr}}}}}) {
         SCOPED_TRACE(config.dump());
         EXPECT_TRUE(loadPointersCache(config, recordLog).entries().empty());
-        EXPECT_NO_THROW(savePointersCache(config, cache));
+        EXPECT_NO_THROW(savePointersCache(config, cache, recordLog));
     }
     EXPECT_TRUE(logged.empty());
     EXPECT_FALSE(fs::exists(defaultCachePath()));
-}
-
-TEST_F(CacheFileTest, UnopenableFileIsSkippedOnSave) {
-    const fs::path file = folder / "no-such-folder" / "pointers.dll.cache";
-    EXPECT_NO_THROW(savePointersCache(configWithPath(file), cache));
-    EXPECT_FALSE(fs::exists(file));
 }
 
 // The files in the folder, by name.
@@ -277,66 +276,86 @@ private:
 };
 #endif
 
-TEST_F(CacheFileTest, ASaveReplacesTheWholeFileOrLeavesTheOldOne) {
+#ifdef _WIN32
+// Another program's handle on the file, as an editor, a virus scanner or a second game holds it.
+std::shared_ptr<void> holdOpen(const fs::path& file, DWORD share) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+    return std::shared_ptr<void>(handle, CloseHandle);
+}
+#endif
+
+// A save that cannot write the file says so in two lines and leaves the old file as it was.
+TEST_F(CacheFileTest, ASaveReplacesTheWholeFileOrSaysWhyItLeftTheOldOne) {
     const fs::path file = folder / "pointers.dll.cache";
     const std::string old = "the old file";
+    const auto oldFile = [&] { std::ofstream(file, std::ios::binary) << old; };
     struct Case {
         const char* what;
         fs::path target;
-        std::function<void()> arrange;  // sets the folder up
-        std::string error;              // the start of the error, empty for none
-        bool saved;                     // the target then holds the new cache
+        // Sets the folder up; what it returns is held while the save runs.
+        std::function<std::shared_ptr<void>()> arrange;
+        std::string reason;  // the start of the logged reason, empty when the save succeeds
     };
-    const auto oldFile = [&] { std::ofstream(file, std::ios::binary) << old; };
     const std::vector<Case> cases = {
-        {"no file yet", file, [] {}, "", true},
-        {"an old file", file, oldFile, "", true},
+        {"no file yet", file, [] { return nullptr; }, ""},
+        {"an old file", file, [&] { oldFile(); return nullptr; }, ""},
         {"a folder in the file's place", file,
-         [&] { fs::create_directories(file / "inside"); },
-         "Failed to save pointers cache: cannot replace " + utf8(file) + ": ", false},
+         [&] { fs::create_directories(file / "inside"); return nullptr; },
+         "cannot replace " + utf8(file) + ": "},
+        {"a folder that does not exist", folder / "missing" / "pointers.dll.cache",
+         [] { return nullptr; },
+         "cannot create " + utf8(folder / "missing" / "pointers.dll.cache") + "."},
+#ifdef _WIN32
+        {"a file held open for reading, sharing reading", file,
+         [&] { oldFile(); return holdOpen(file, FILE_SHARE_READ); },
+         "cannot replace " + utf8(file) + ": "},
+        {"a file held open for reading, sharing reading and writing", file,
+         [&] { oldFile(); return holdOpen(file, FILE_SHARE_READ | FILE_SHARE_WRITE); },
+         "cannot replace " + utf8(file) + ": "},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
         fs::create_directories(folder);
-        c.arrange();
-        const auto before = filesIn(folder);
-        std::string error;
-        try {
-            savePointersCache(configWithPath(c.target), cache);
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
-        EXPECT_EQ(error.empty(), c.error.empty()) << error;
-        if (c.saved) {
+        logged.clear();
+        const auto beforeFiles = [&] {
+            const std::shared_ptr<void> held = c.arrange();
+            const auto files = filesIn(folder);
+            EXPECT_NO_THROW(savePointersCache(configWithPath(c.target), cache, recordLog));
+            return files;
+        }();
+        if (c.reason.empty()) {
+            EXPECT_TRUE(logged.empty());
             EXPECT_EQ(filesIn(folder), std::vector<std::string>{"pointers.dll.cache"});
             EXPECT_EQ(loadPointersCache(configWithPath(c.target), recordLog).entries(),
                       cache.entries());
         } else {
-            EXPECT_EQ(filesIn(folder), before);  // nothing left behind, nothing taken away
+            ASSERT_EQ(logged.size(), 2u);
+            EXPECT_EQ(logged[0], "Failed to save pointers cache: ");
+            EXPECT_EQ(logged[1].substr(0, c.reason.size()), c.reason) << logged[1];
+            EXPECT_EQ(filesIn(folder), beforeFiles);  // nothing left behind, nothing taken away
+            if (fs::is_regular_file(c.target)) EXPECT_EQ(readFile(c.target), old);
         }
     }
-    EXPECT_TRUE(logged.empty());
 }
 
 #ifdef __linux__
-TEST_F(CacheFileTest, AWriteThatFailsLeavesTheOldFileAndSaysWhy) {
+TEST_F(CacheFileTest, AWriteThatFailsIsLoggedAndLeavesTheOldFile) {
     const fs::path file = folder / "pointers.dll.cache";
     const std::string old = "the old file";
     std::ofstream(file, std::ios::binary) << old;
-    std::string error;
     {
         const FileSizeLimit full(16);  // the cache's text is far longer
-        try {
-            savePointersCache(configWithPath(file), cache);
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
+        EXPECT_NO_THROW(savePointersCache(configWithPath(file), cache, recordLog));
     }
-    const std::string expected = "Failed to save pointers cache: cannot write " + utf8(file) + ".";
-    EXPECT_EQ(error.substr(0, expected.size()), expected);
-    EXPECT_NE(error.find(".tmp: File too large"), std::string::npos) << error;
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "Failed to save pointers cache: ");
+    const std::string reason = "cannot write " + utf8(file) + ".";
+    EXPECT_EQ(logged[1].substr(0, reason.size()), reason);
+    EXPECT_NE(logged[1].find(".tmp: File too large"), std::string::npos) << logged[1];
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"pointers.dll.cache"});
 }
@@ -345,7 +364,7 @@ TEST_F(CacheFileTest, AWriteThatFailsLeavesTheOldFileAndSaysWhy) {
 TEST_F(CacheFileTest, AReaderNeverSeesAHalfWrittenFile) {
     const fs::path file = folder / "pointers.dll.cache";
     const json config = configWithPath(file);
-    savePointersCache(config, cache);
+    savePointersCache(config, cache, recordLog);
     std::atomic<bool> saving{true};
     std::atomic<int> reads{0};
     std::atomic<int> torn{0};
@@ -367,7 +386,7 @@ TEST_F(CacheFileTest, AReaderNeverSeesAHalfWrittenFile) {
     std::string error;
     try {
         constexpr int kSaves = 200;
-        for (int save = 0; save < kSaves && torn == 0; ++save) savePointersCache(config, cache);
+        for (int save = 0; save < kSaves && torn == 0; ++save) savePointersCache(config, cache, recordLog);
     } catch (const std::runtime_error& e) {
         error = e.what();
     }

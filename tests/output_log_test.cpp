@@ -1,5 +1,6 @@
 #include "overlay/output_log.h"
 
+#include "overlay/output_log_file.h"
 #include "rudiveruv/time_pause_state.h"
 #include "tests/folder_state_guard.h"
 #include "tests/headless_context.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -17,8 +19,12 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -93,6 +99,21 @@ std::string readFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// The line that opens each game's part of the file.
+bool isGameStartLine(const std::string& line) {
+    static const std::regex startLine(
+        "==== 游戏启动 [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} 进程 [0-9]+ ====");
+    return std::regex_match(line, startLine);
+}
+
+// The text without its first line, which must be a game's start line.
+std::string afterTheStartLine(const std::string& text) {
+    const std::size_t end = text.find('\n');
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_TRUE(isGameStartLine(text.substr(0, end))) << text;
+    return end == std::string::npos ? text : text.substr(end + 1);
+}
+
 TEST_F(OutputLog, TheMirrorGetsEachLineWhileItIsOpen) {
     const std::filesystem::path folder = testFolderPath("vellox-output-log");
     std::filesystem::create_directories(folder);
@@ -102,13 +123,91 @@ TEST_F(OutputLog, TheMirrorGetsEachLineWhileItIsOpen) {
     appendText("first");
     appendText("");
     logMessageCallback("[AI] 100% %s");
-    EXPECT_EQ(readFile(path), "first\n\n[AI] 100% %s\n");  // flushed line by line
+    // Flushed line by line.
+    EXPECT_EQ(afterTheStartLine(readFile(path)), "first\n\n[AI] 100% %s\n");
 
     closeOutputLogMirror();
     appendText("after the mirror");
-    EXPECT_EQ(readFile(path), "first\n\n[AI] 100% %s\n");
+    EXPECT_EQ(afterTheStartLine(readFile(path)), "first\n\n[AI] 100% %s\n");
     std::lock_guard lock(g_stateMutex);
     EXPECT_EQ(g_outputLog.size(), 5u);
+    std::filesystem::remove_all(folder);
+}
+
+// Every start appends: the lines of the games before stay, each game's after its start line,
+// and that line starts on a line of its own also after a cut line.
+TEST_F(OutputLog, EachStartAppendsAfterALineOfItsOwn) {
+    const std::filesystem::path folder = testFolderPath("vellox-output-log");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "output_log.txt";
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;  // the file's bytes before the start; none: no file
+        std::vector<std::string> kept;      // its lines that the file keeps
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, {}},
+        {"an empty file", "", {}},
+        {"an earlier game's lines", "earlier\nlines\n", {"earlier", "lines"}},
+        {"a line that a full disk cut", "earlier\ncu", {"earlier", "cu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        if (c.before) std::ofstream(path, std::ios::binary) << *c.before;
+        for (const std::string game : {"first", "second"}) {
+            ASSERT_TRUE(openOutputLogMirror(path));
+            appendText(game + " game");
+            closeOutputLogMirror();
+        }
+        std::vector<std::string> lines;
+        std::istringstream file(readFile(path));
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.kept.size() + 4);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.kept.size()), c.kept);
+        EXPECT_TRUE(isGameStartLine(lines[c.kept.size()])) << lines[c.kept.size()];
+        EXPECT_EQ(lines[c.kept.size() + 1], "first game");
+        EXPECT_TRUE(isGameStartLine(lines[c.kept.size() + 2])) << lines[c.kept.size() + 2];
+        EXPECT_EQ(lines[c.kept.size() + 3], "second game");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Two game processes naming one file: each has a handle of its own on it, and no line of either
+// is lost or torn.
+TEST_F(OutputLog, TwoGamesWritingOneFileKeepEachOthersLines) {
+    const std::filesystem::path folder = testFolderPath("vellox-output-log");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "output_log.txt";
+    constexpr int kLines = 2000;
+    ASSERT_TRUE(openOutputLogMirror(path));
+    std::thread otherGame([&] {
+        const std::unique_ptr<std::streambuf> file = openAppendingFile(path);
+        ASSERT_NE(file, nullptr);
+        for (int line = 0; line < kLines; ++line) {
+            const std::string text = "other game " + std::to_string(line) + "\n";
+            file->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+    });
+    for (int line = 0; line < kLines; ++line) appendText("this game " + std::to_string(line));
+    otherGame.join();
+    closeOutputLogMirror();
+
+    int thisGame = 0;
+    int other = 0;
+    int startLines = 0;
+    std::istringstream file(readFile(path));
+    for (std::string line; std::getline(file, line);) {
+        if (line == "this game " + std::to_string(thisGame)) {
+            ++thisGame;
+        } else if (line == "other game " + std::to_string(other)) {
+            ++other;
+        } else {
+            EXPECT_TRUE(isGameStartLine(line) && ++startLines == 1) << line;
+        }
+    }
+    EXPECT_EQ(thisGame, kLines);
+    EXPECT_EQ(other, kLines);
     std::filesystem::remove_all(folder);
 }
 
@@ -121,28 +220,28 @@ TEST_F(OutputLog, AMirrorThatCannotBeCreatedIsRefused) {
     EXPECT_EQ(g_outputLog.back().text, "still logged");
 }
 
-// A sink that takes nothing while it is full, as a file on a full disk does, and keeps what it
-// took where the test can read it.
+// A sink that takes only as many bytes as it has room for, as a file on a disk that fills up
+// does, and keeps what it took where the test can read it.
 class FillableSink : public std::streambuf {
 public:
+    static constexpr std::size_t kRoomForAll = std::size_t(-1);
     struct State {
-        bool full = false;
+        std::size_t room = kRoomForAll;
         std::string written;
     };
     explicit FillableSink(State& state) : m_state(state) {}
 
 protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override {
-        if (m_state.full) return 0;
-        m_state.written.append(text, static_cast<std::size_t>(count));
-        return count;
+        const std::size_t taken = std::min(static_cast<std::size_t>(count), m_state.room);
+        m_state.written.append(text, taken);
+        if (m_state.room != kRoomForAll) m_state.room -= taken;
+        return static_cast<std::streamsize>(taken);
     }
     int_type overflow(int_type c) override {
-        if (m_state.full || traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::eof();
-        }
-        m_state.written.push_back(traits_type::to_char_type(c));
-        return c;
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
     }
 
 private:
@@ -163,24 +262,33 @@ TEST_F(OutputLog, TheMirrorSaysOnceThatItCannotWriteAndWritesAgainOnceItCan) {
     };
     FillableSink::State sink;
     openOutputLogMirror(std::make_unique<FillableSink>(sink), "game.log");
+    sink.written = afterTheStartLine(sink.written);
+    constexpr std::size_t kAll = FillableSink::kRoomForAll;
     struct Step {
-        bool full;
+        std::size_t room;                // bytes the sink takes before it is full
         std::vector<std::string> lines;  // appended, the second of them as a game message
         std::vector<std::string> ring;   // what the Output log gains
         std::string file;                // what the file gains
     };
     const Step steps[] = {
-        {false, {"one"}, {"one"}, "one\n"},
-        {true, {"two", "three", "four"}, {"two", failed, "three", "four"}, ""},
-        {false, {"five", "six"}, {resumed(4), "five", "six"}, resumed(4) + "\nfive\nsix\n"},
-        {true, {"seven"}, {"seven", failed}, ""},
-        {false, {"eight"}, {resumed(2), "eight"}, resumed(2) + "\neight\n"},
+        {kAll, {"one"}, {"one"}, "one\n"},
+        {0, {"two", "three", "four"}, {"two", failed, "three", "four"}, ""},
+        {kAll, {"five", "six"}, {resumed(4), "five", "six"}, resumed(4) + "\nfive\nsix\n"},
+        {0, {"seven"}, {"seven", failed}, ""},
+        {kAll, {"eight"}, {resumed(2), "eight"}, resumed(2) + "\neight\n"},
+        // The disk fills in the middle of a line: the notice starts on a line of its own.
+        {2, {"nine", "ten"}, {"nine", failed, "ten"}, "ni"},
+        {kAll, {"eleven"}, {resumed(3), "eleven"}, "\n" + resumed(3) + "\neleven\n"},
+        // ... also when it is the notice that is cut.
+        {3, {"twelve"}, {"twelve", failed}, "twe"},
+        {4, {"thirteen"}, {"thirteen"}, "\n输"},
+        {kAll, {"fourteen"}, {resumed(3), "fourteen"}, "\n" + resumed(3) + "\nfourteen\n"},
     };
     std::vector<std::string> ring;
     std::string file;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.lines.front());
-        sink.full = step.full;
+        sink.room = step.room;
         for (std::size_t line = 0; line < step.lines.size(); ++line) {
             if (line == 1) {
                 logMessageCallback(step.lines[line]);
@@ -201,8 +309,9 @@ TEST_F(OutputLog, AMirrorFileOnAFullDiskIsReportedOnce) {
     ASSERT_TRUE(openOutputLogMirror("/dev/full"));
     appendText("one");
     appendText("two");
+    // The first line missed is the game's start line.
     EXPECT_EQ(ringTexts(), (std::vector<std::string>{
-                               "one", "写入输出日志文件出错，之后的行等能写入时再写：/dev/full",
+                               "写入输出日志文件出错，之后的行等能写入时再写：/dev/full", "one",
                                "two"}));
 }
 #endif

@@ -228,6 +228,8 @@ TEST_F(PluginStartTest, OutputLogFileOption) {
         std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())));
         std::string line;
         EXPECT_TRUE(std::getline(in, line));
+        EXPECT_TRUE(line.starts_with("==== 游戏启动 ")) << line;  // this game's start
+        EXPECT_TRUE(std::getline(in, line));
         EXPECT_EQ(line, "[Game] hello");
     }
 

@@ -3,6 +3,7 @@
 #include "bridge/code_scan.h"
 #include "hostgame/game/game_debug_module.h"
 #include "hostgame/loader/plugin_loader.h"
+#include "hostgame/loader/process_end.h"
 
 #include <windows.h>
 
@@ -12,8 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 extern "C" uint8_t g_gameDataArea[];
 
@@ -368,7 +372,62 @@ int loopRules(ScenarioChecks& checks) {
     return checks.exitCode();
 }
 
+// Lines each game of the Output log's shared-file scenario writes.
+constexpr int kLinesPerGame = 200;
+
+// An earlier game, then two at the same time, all naming one Output log file: every game's
+// lines stay, each after a start line of its own, whole and in order.
+int outputLogSharedByGames(ScenarioChecks& checks) {
+    const auto dll = freshPluginCopy("output_log_shared_by_games");
+    const auto file = dll.parent_path() / "output.log";
+    const std::wstring child =
+        L"--output-log-child \"" + dll.wstring() + L"\" \"" + file.wstring() + L"\" ";
+    checks.check(runSelf(child + L"earlier") == 0, "an earlier game wrote its lines and ended");
+    checks.check(runSelvesAtOnce({child + L"first", child + L"second"}, kHangLimit) ==
+                     std::vector<int>{0, 0},
+                 "then two games wrote theirs at the same time");
+
+    std::map<std::string, int> lines;  // each game's lines, found in its order
+    std::set<std::string> starts;
+    int others = 0;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t space = line.rfind(' ');
+        const std::string game = line.substr(0, space);
+        if (line.starts_with("==== 游戏启动 ")) {
+            starts.insert(line);
+        } else if (space != std::string::npos &&
+                   line.substr(space + 1) == std::to_string(lines[game])) {
+            ++lines[game];
+        } else {
+            ++others;
+            std::printf("  unexpected: %s\n", line.c_str());
+        }
+    }
+    checks.check(starts.size() == 3, "three start lines, one for each game");
+    const std::map<std::string, int> expected = {{"[Game] earlier", kLinesPerGame},
+                                                 {"[Game] first", kLinesPerGame},
+                                                 {"[Game] second", kLinesPerGame}};
+    checks.check(lines == expected && others == 0,
+                 "every line of each game is there, whole and in its order");
+    return checks.exitCode();
+}
+
 }  // namespace
+
+int runOutputLogChild(const std::filesystem::path& dll, const std::filesystem::path& file,
+                      const std::wstring& game) {
+    const DebugModuleCallSite site = placeDebugModuleCallSite(DebugModuleBuild::A);
+    const std::string customData = customDataWithOutputLog(file);
+    bool held = runPlugin(dll, customData.c_str()).result;
+    GameLogicLoop loop(site, kTick);
+    held = held && loop.waitForTicks(2) && loop.status().debugModule;
+    const std::string name(game.begin(), game.end());  // ASCII
+    for (int line = 0; held && line < kLinesPerGame; ++line) {
+        held = loop.call(GameDebugCall::AppendMessage, name + " " + std::to_string(line));
+    }
+    return endProcess(held ? 0 : 1);
+}
 
 const std::vector<Scenario>& logicScenarios() {
     static const std::vector<Scenario> scenarios = {
@@ -377,6 +436,7 @@ const std::vector<Scenario>& logicScenarios() {
         {"logic_unknown_build", unknownBuild},
         {"logic_debug_look_ups", debugLookUps},
         {"logic_loop_rules", loopRules},
+        {"output_log_shared_by_games", outputLogSharedByGames},
     };
     return scenarios;
 }

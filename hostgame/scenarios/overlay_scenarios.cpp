@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -391,12 +390,11 @@ int threeThreadsAtOnce(ScenarioChecks& checks, OverlayGame& game) {
                      " hotkey presses, " + std::to_string(messages) + " game messages, each at "
                      "least " + std::to_string(kEach) + " at once: no deadlock");
 
-    std::ifstream in(game.outputLog());
     int refusals = 0;
     int gameLines = 0;
     int refusalLine = 0;  // the next line of the current refusal
     bool inOrder = true;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : outputLogLines(checks, game.outputLog())) {
         if (refusalLine > 0 || line == kPauseRefused[0]) {
             inOrder = inOrder && line == kPauseRefused[refusalLine];
             refusalLine = (refusalLine + 1) % 3;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace HostGame {
 
@@ -23,14 +24,26 @@ void ScenarioChecks::checkLog(const std::vector<std::string>& actual,
     }
 }
 
-void checkOutputLog(ScenarioChecks& checks, const std::filesystem::path& file,
-                    const std::vector<std::string>& expected) {
+std::vector<std::string> outputLogLines(ScenarioChecks& checks, const std::filesystem::path& file) {
     std::ifstream in(file);  // text mode: the lines end in CR LF
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    checks.check(in.eof() && lines == expected,
-                 "the Output log file holds exactly the " + std::to_string(expected.size()) +
-                     " expected lines");
+    const std::string process = " 进程 " + std::to_string(GetCurrentProcessId()) + " ====";
+    const bool started = !lines.empty() && lines.front().starts_with("==== 游戏启动 ") &&
+                         lines.front().ends_with(process);
+    checks.check(in.eof() && started, "the Output log file starts with this game's start line");
+    if (!started) {
+        for (const auto& line : lines) std::printf("  got:      %s\n", line.c_str());
+        return lines;
+    }
+    return std::vector<std::string>(lines.begin() + 1, lines.end());
+}
+
+void checkOutputLog(ScenarioChecks& checks, const std::filesystem::path& file,
+                    const std::vector<std::string>& expected) {
+    const std::vector<std::string> lines = outputLogLines(checks, file);
+    checks.check(lines == expected, "the Output log file holds exactly the " +
+                                        std::to_string(expected.size()) + " expected lines");
     if (lines != expected) {
         for (const auto& line : lines) std::printf("  got:      %s\n", line.c_str());
         for (const auto& line : expected) std::printf("  expected: %s\n", line.c_str());

@@ -21,7 +21,10 @@ private:
     int m_failures = 0;
 };
 
-// The Output log file the plug-in's "outputLogFile" option names holds exactly these lines.
+// The lines of the Output log file that the plug-in's "outputLogFile" option names, after the
+// line that marks this game's start, which it checks.
+std::vector<std::string> outputLogLines(ScenarioChecks& checks, const std::filesystem::path& file);
+// The Output log file holds exactly this game's start line and these lines.
 void checkOutputLog(ScenarioChecks& checks, const std::filesystem::path& file,
                     const std::vector<std::string>& expected);
 

@@ -3,15 +3,20 @@
 #include "bridge/kv9_lua.h"
 #include "bridge/pointers_cache.h"
 #include "hostgame/loader/api_fields.h"
+#include "hostgame/game/game_scripts.h"
 #include "hostgame/game/game_symbols.h"
 #include "hostgame/loader/plugin_cache.h"
 #include "hostgame/loader/plugin_loader.h"
 #include "hostgame/loader/scan_watch.h"
 
+#include <windows.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 namespace HostGame {
@@ -120,6 +125,109 @@ int staleCache(ScenarioChecks& checks) {
     return checks.exitCode();
 }
 
+// Another program's handle on the file, as a second game, a virus scanner or an editor holds it.
+std::shared_ptr<void> holdOpen(const std::filesystem::path& file, DWORD share) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::shared_ptr<void>(handle, CloseHandle);
+}
+
+// Read-only while held; writable again afterwards, so that the folder can be removed.
+struct ReadOnlyFile {
+    std::filesystem::path file;
+    ~ReadOnlyFile() { SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); }
+};
+std::shared_ptr<void> holdReadOnly(const std::filesystem::path& file) {
+    if (!SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY)) return nullptr;
+    return std::make_shared<ReadOnlyFile>(ReadOnlyFile{file});
+}
+
+// A new game Lua state gets the library: the start-up completed.
+void checkLibraryRegisters(ScenarioChecks& checks) {
+    auto state = newGameState();
+    lua_State* L = state.get();
+    assignGlobalFunction(L, "GetFrame", host_base_noop);
+    checks.check(hasGlobal(L, "_tovek_lua_plugin_checker", HostLua::kFunction),
+                 "\"GetFrame\" in a new game Lua state registered the library");
+    checks.check(resultOf(L, "HexToUInt32", {std::string("ff")}) == "(255)",
+                 "the library's functions work");
+}
+
+void checkNoTemporaryLeft(ScenarioChecks& checks, const std::filesystem::path& dll) {
+    bool temporaryLeft = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dll.parent_path())) {
+        temporaryLeft = temporaryLeft || entry.path().extension() == ".tmp";
+    }
+    checks.check(!temporaryLeft, "no temporary file is left beside the cache file");
+}
+
+// The log is the whole start-up's and then the save's two lines, the reason being that the cache
+// file cannot be replaced.
+void checkSaveFailureLogged(ScenarioChecks& checks, const std::vector<std::string>& log) {
+    auto expected = kStartupLog;
+    expected.push_back("Failed to save pointers cache: ");
+    const bool reasonSaid = log.size() == expected.size() + 1 &&
+                            log.back().starts_with("cannot replace ") &&
+                            log.back().find("Vellox.dll.cache: ") != std::string::npos;
+    checks.check(reasonSaid, "the last log line is the reason: cannot replace the cache file");
+    checks.checkLog(std::vector<std::string>(log.begin(), log.end() - (reasonSaid ? 1 : 0)),
+                    expected);
+}
+
+// The cache file as a first process wrote it, then the start-up's run while `hold` holds it.
+struct HeldCacheRun {
+    std::filesystem::path dll;
+    std::string old;  // the file's bytes before
+    PluginRun run;
+};
+HeldCacheRun runWithCacheHeld(
+    ScenarioChecks& checks, const char* scenario,
+    const std::function<std::shared_ptr<void>(const std::filesystem::path&)>& hold) {
+    HeldCacheRun held{freshPluginCopy(scenario), {}, {}};
+    checks.check(runStartupInNewProcess(held.dll) == 0, "a first process wrote the cache file");
+    held.old = readText(cacheFileOf(held.dll));
+    const std::shared_ptr<void> holder = hold(cacheFileOf(held.dll));
+    checks.check(holder != nullptr, "the cache file is held");
+    held.run = runPlugin(held.dll, kMinimalCustomData);
+    return held;
+}
+
+// Another program holds the cache file open while the game starts: the save says why it could
+// not replace the file, and the start-up goes on with the library.
+int cacheFileHeldOpen(ScenarioChecks& checks, const char* scenario, DWORD share) {
+    const HeldCacheRun held = runWithCacheHeld(checks, scenario, [share](const auto& file) {
+        return holdOpen(file, share);
+    });
+    checks.check(held.run.loaded && held.run.result, "tovek_plugin_init returned true");
+    checkSaveFailureLogged(checks, held.run.log);
+    checks.check(readText(cacheFileOf(held.dll)) == held.old,
+                 "the old cache file is whole, byte for byte");
+    checkNoTemporaryLeft(checks, held.dll);
+    checkLibraryRegisters(checks);
+    return checks.exitCode();
+}
+
+// A read-only cache file: Windows refuses to replace it, and the save then says so, as for a
+// file held open; Wine running as root replaces it, as the folder's rights decide on Linux.
+// Either way the start-up goes on, and the file is whole.
+int cacheFileReadOnly(ScenarioChecks& checks) {
+    const HeldCacheRun held = runWithCacheHeld(checks, "cache_read_only", holdReadOnly);
+    checks.check(held.run.loaded && held.run.result, "tovek_plugin_init returned true");
+    const std::string now = readText(cacheFileOf(held.dll));
+    if (held.run.log.size() > kStartupLog.size()) {
+        checkSaveFailureLogged(checks, held.run.log);
+        checks.check(now == held.old, "the old cache file is whole, byte for byte");
+    } else {
+        checks.checkLog(held.run.log, kStartupLog);
+        checks.check(now != held.old, "the file was replaced");
+        checkCacheFile(checks, cacheFileOf(held.dll));
+    }
+    checkNoTemporaryLeft(checks, held.dll);
+    checkLibraryRegisters(checks);
+    return checks.exitCode();
+}
+
 // "next" and "sort" of this game lead to two different settop functions.
 int contradictingValues(ScenarioChecks& checks) {
     for (GameLuaReg& record : g_baseLibArray) {
@@ -177,6 +285,16 @@ const std::vector<Scenario>& startupScenarios() {
         {"cold_start", coldStart},
         {"warm_start", warmStart},
         {"stale_cache", staleCache},
+        {"cache_held_share_read",
+         [](ScenarioChecks& checks) {
+             return cacheFileHeldOpen(checks, "cache_held_share_read", FILE_SHARE_READ);
+         }},
+        {"cache_held_share_read_write",
+         [](ScenarioChecks& checks) {
+             return cacheFileHeldOpen(checks, "cache_held_share_read_write",
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE);
+         }},
+        {"cache_read_only", cacheFileReadOnly},
         {"contradicting_values", contradictingValues},
         {"second_call", secondCallAfterSuccess},
         {"null_host_block", nullHostBlock},
