@@ -19,12 +19,23 @@ namespace Zo::KV9RudiVeruv {
 
 namespace {
 
+// A stream buffer without a buffer of its own: each text goes to the file in one write, and a
+// single character is a text of one.
+class UnbufferedFile : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+};
+
 #ifdef _WIN32
 // A handle with the right to append only: Windows then puts every write at the file's end. Wine
 // seeks to the end and then writes, so two processes could write over each other's line
 // there: each write holds a lock that every writer of this kind takes, on a byte far past any
 // real end of the file, which no reader of the file meets.
-class AppendingFile : public std::streambuf {
+class AppendingFile : public UnbufferedFile {
 public:
     explicit AppendingFile(HANDLE file) : m_file(file) {}
     ~AppendingFile() override { CloseHandle(m_file); }
@@ -56,18 +67,13 @@ protected:
         }
         return taken;
     }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-    }
 
 private:
     HANDLE m_file;
 };
 #else
 // O_APPEND puts every write at the file's end in one step.
-class AppendingFile : public std::streambuf {
+class AppendingFile : public UnbufferedFile {
 public:
     explicit AppendingFile(int file) : m_file(file) {}
     ~AppendingFile() override { close(m_file); }
@@ -85,11 +91,6 @@ protected:
             taken += written;
         }
         return taken;
-    }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
     }
 
 private:
