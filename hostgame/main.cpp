@@ -11,6 +11,7 @@
 //   --exit-writing-child DLL   a process that ends while a second thread writes a replay
 //   --exit-writing-later-module-child DLL   the same, with a later module closing a file at unload
 //   --missing-module-child MODULE DLL FILE   a start-up in a game that has not loaded MODULE
+//   --config-saver-child FOLDER GAME   a game saving the camera configuration file in FOLDER
 
 #include "hostgame/scenarios/bridge_scenarios.h"
 #include "hostgame/scenarios/camera_config_scenarios.h"
@@ -81,6 +82,9 @@ int main() {
     }
     if (argc > 2 && command == L"--exit-writing-later-module-child") {
         return HostGame::runExitWritingLaterModuleChild(argv[2]);
+    }
+    if (argc > 3 && command == L"--config-saver-child") {
+        return HostGame::endProcess(HostGame::runConfigSaverChild(argv[2], argv[3]));
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
     if (argc > 3 && command == L"--fatal-child") return HostGame::runFatalChild(argv[2], argv[3]);

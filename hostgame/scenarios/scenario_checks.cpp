@@ -58,9 +58,6 @@ std::filesystem::path freshPluginCopy(const std::string& scenario) {
     return folder / "Vellox.dll";
 }
 
-namespace {
-
-// This program again with the arguments; null when it could not start.
 HANDLE startSelf(const std::wstring& arguments) {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -75,6 +72,8 @@ HANDLE startSelf(const std::wstring& arguments) {
     CloseHandle(process.hThread);
     return process.hProcess;
 }
+
+namespace {
 
 int exitCodeOf(HANDLE process) {
     DWORD code = 0;
