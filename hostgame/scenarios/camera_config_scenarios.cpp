@@ -156,11 +156,20 @@ std::string threeProfiles() {
     return config.dump() + "\r\n";
 }
 
-// The plug-in's configuration file holds `bytes`, which its first frame cannot read (the file is
-// broken, or another program holds it while `held`); camera control is switched on and "保存配置"
-// pressed twice. The bytes stay beside the file, in a copy named in the Output log.
+// What a scenario's first frame makes of the file, and what the saves then keep.
+struct FileKept {
+    const char* copySuffix;              // of the one copy kept
+    std::vector<std::string> outputLog;  // the Output log's lines, the load's and the save's
+};
+
+const FileKept kNotRead = {".unreadable-1", {"保存配置：没有读入的原文件已另存"}};
+
+// The plug-in's configuration file holds `bytes`, which its first frame cannot read whole (the
+// file is broken, or another program holds it while `held`, or the load changes what it reads);
+// camera control is switched on and "保存配置" pressed twice. The bytes stay beside the file, in
+// one copy that its name and the Output log tell.
 int configNotReadIsKept(ScenarioChecks& checks, const char* scenario, const std::string& bytes,
-                        bool held) {
+                        bool held, const FileKept& kept = kNotRead) {
     try {
         writeToolWindowLayout(fs::current_path());
         OverlayGameOptions options;
@@ -168,7 +177,8 @@ int configNotReadIsKept(ScenarioChecks& checks, const char* scenario, const std:
         OverlayGame game(checks, scenario, options);
         if (!game.started()) return checks.exitCode();
         const fs::path primary = game.folder() / "Vellox.dll.camera_config.txt";
-        const fs::path copy = game.folder() / "Vellox.dll.camera_config.txt.unreadable-1";
+        const fs::path copy = game.folder() / ("Vellox.dll.camera_config.txt" +
+                                               std::string(kept.copySuffix));
         std::ofstream(primary, std::ios::binary) << bytes;
 
         // Open as a program that shares nothing while it works on the file.
@@ -185,21 +195,22 @@ int configNotReadIsKept(ScenarioChecks& checks, const char* scenario, const std:
         GameMouse mouse(game.device());
         mouse.click(kCameraControlSwitch);
         const FrameResults failed = game.device().drawFrame(kGameColor, true);
-        if (failed.image) writePng(game.folder() / "1-load-failed.png", *failed.image);
+        if (failed.image) writePng(game.folder() / "1-after-load.png", *failed.image);
         mouse.click(kSaveConfig);
         mouse.click(kSaveConfig);
         const FrameResults saved = game.device().drawFrame(kGameColor, true);
         if (saved.image) writePng(game.folder() / "2-saved-twice.png", *saved.image);
 
         json written;
+        const std::size_t profiles = kept.copySuffix == kNotRead.copySuffix ? 1 : 3;
         checks.check(savedLine(readBytes(primary), written) &&
-                         written.at("cameraControls").size() == 1,
-                     "保存配置 wrote the one profile the failed load left");
+                         written.at("cameraControls").size() == profiles,
+                     "保存配置 wrote the " + std::to_string(profiles) + " profiles the load left");
         checks.check(readBytes(copy) == bytes,
                      "the file's bytes are kept beside it in " + copy.filename().string());
-        checks.check(!fs::exists(game.folder() / "Vellox.dll.camera_config.txt.unreadable-2"),
+        checks.check(onlyFiles(game.folder(), {primary, copy}),
                      "the second save made no second copy");
-        checkOutputLog(checks, game.outputLog(), {"保存配置：没有读入的原文件已另存"});
+        checkOutputLog(checks, game.outputLog(), kept.outputLog);
         return checks.exitCode();
     } catch (const std::exception& error) {
         checks.check(false, std::string("the game ran: ") + error.what());
@@ -221,6 +232,23 @@ int cameraConfigStringNumberKept(ScenarioChecks& checks) {
     config["cameraControls"][1]["animations"][0][1]["x"] = "1.5";
     return configNotReadIsKept(checks, "tool_windows_camera_config_string_number_kept",
                                config.dump() + "\r\n", false);
+}
+
+// A file the load reads with changes: a keyframe repeating the time of the one before, a key the
+// format does not know, and a null, which alone would be no change.
+int cameraConfigReadWithChangesKept(ScenarioChecks& checks) {
+    json config = json::parse(threeProfiles());
+    json& keyframes = config["cameraControls"][2]["animations"];
+    keyframes.push_back(keyframes[0]);
+    keyframes[0][1]["x"] = nullptr;
+    config["cameraControls"][1]["notes"] = "镜头要慢一点";
+    return configNotReadIsKept(checks, "tool_windows_camera_config_read_with_changes_kept",
+                               config.dump() + "\r\n", false,
+                               {".read-with-changes-1",
+                                {"加载配置：1 个 null 已按 0 读取",
+                                 "加载配置：1 个时间重复的动画坐标已舍弃",
+                                 "加载配置：1 个未知的键或元素已舍弃",
+                                 "保存配置：读入时有改动的原文件已另存"}});
 }
 
 // A whole file, held with no sharing at the first frame.
@@ -489,6 +517,7 @@ const std::vector<Scenario>& cameraConfigScenarios() {
         {"tool_windows_camera_config_broken_kept", cameraConfigBrokenKept},
         {"tool_windows_camera_config_held_kept", cameraConfigHeldKept},
         {"tool_windows_camera_config_string_number_kept", cameraConfigStringNumberKept},
+        {"tool_windows_camera_config_read_with_changes_kept", cameraConfigReadWithChangesKept},
         {"camera_config_large_held_memory", cameraConfigLargeUnderHeldMemory},
         {"camera_config_two_games_killed", cameraConfigTwoGamesKilled},
     };
