@@ -209,23 +209,22 @@ void keepPresentBytes(const fs::path& file) {
 void readConfigFile(const ModulePathLookup& modulePath) {
     buildConfigPath(modulePath());
     g_currentProfileIndex = 0;
-    const std::optional<std::string>* text = &g_configFile.bytes;
+    // What the save will judge is the plug-in's own file: its bytes are kept, the fallback's not.
     g_configFile.bytes = readIfPresent(pathFromWide(g_configPath), kMaxConfigBytes);
-    std::optional<std::string> fallbackText;
+    std::optional<std::string> fallbackBytes;
     if (!g_configFile.bytes) {
         g_configFile.seen = ConfigFileSeen::absent;
         fs::path fallback = pathFromWide(setConfigPath(wideFromPath(modulePath())));
         fallback.remove_filename();
         fallback /= defaultConfigFileName();
         setConfigPath(wideFromPath(fallback));
-        fallbackText = readIfPresent(fallback, kMaxConfigBytes);
-        if (!fallbackText) {
+        fallbackBytes = readIfPresent(fallback, kMaxConfigBytes);
+        if (!fallbackBytes) {
             g_cameraProfiles.resize(1);  // first run: one default profile and no status
             return;
         }
-        text = &fallbackText;
     }
-    json config = json::parse(**text);
+    json config = json::parse(g_configFile.bytes ? *g_configFile.bytes : *fallbackBytes);
     LoadChanges changes = repairNumbers(config);
     g_cameraProfiles = config.at("cameraControls").get<std::vector<CameraProfile>>();
     readHotkey(config, kHotkeyKeys[0], g_hotkeyAnimation);
