@@ -162,14 +162,16 @@ struct FileKept {
     std::vector<std::string> outputLog;  // the Output log's lines, the load's and the save's
 };
 
-const FileKept kNotRead = {".unreadable-1", {"保存配置：没有读入的原文件已另存"}};
+// A file the load could not read; made afresh for each call, since a global with heap
+// pointers would sit among the game's data and change the code checks of the plug-in's cache.
+FileKept notRead() { return {".unreadable-1", {"保存配置：没有读入的原文件已另存"}}; }
 
 // The plug-in's configuration file holds `bytes`, which its first frame cannot read whole (the
 // file is broken, or another program holds it while `held`, or the load changes what it reads);
 // camera control is switched on and "保存配置" pressed twice. The bytes stay beside the file, in
 // one copy that its name and the Output log tell.
 int configNotReadIsKept(ScenarioChecks& checks, const char* scenario, const std::string& bytes,
-                        bool held, const FileKept& kept = kNotRead) {
+                        bool held, const FileKept& kept = notRead()) {
     try {
         writeToolWindowLayout(fs::current_path());
         OverlayGameOptions options;
@@ -202,7 +204,7 @@ int configNotReadIsKept(ScenarioChecks& checks, const char* scenario, const std:
         if (saved.image) writePng(game.folder() / "2-saved-twice.png", *saved.image);
 
         json written;
-        const std::size_t profiles = kept.copySuffix == kNotRead.copySuffix ? 1 : 3;
+        const std::size_t profiles = kept.copySuffix == notRead().copySuffix ? 1 : 3;
         checks.check(savedLine(readBytes(primary), written) &&
                          written.at("cameraControls").size() == profiles,
                      "保存配置 wrote the " + std::to_string(profiles) + " profiles the load left");
