@@ -6,8 +6,6 @@
 #include <system_error>
 
 #ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <chrono>
@@ -45,7 +43,7 @@ fs::path lockPathOf(const fs::path& file) {
 #ifdef _WIN32
 
 // Opened sharing nothing, so that a second opener fails until the holder closes it; deleted on
-// that close. While the deletion is pending an opener is refused access.
+// that close.
 FileSaveLock::FileSaveLock(const fs::path& file) : m_path(lockPathOf(file)) {
     constexpr int kAttempts = 1000;
     constexpr std::chrono::milliseconds kPause{5};
@@ -55,7 +53,11 @@ FileSaveLock::FileSaveLock(const fs::path& file) : m_path(lockPathOf(file)) {
                                nullptr);
         if (m_handle != INVALID_HANDLE_VALUE) return;
         const DWORD error = GetLastError();
-        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+        // Access is denied to a lock file whose deletion is pending, but also where no file may
+        // be made at all: only a lock file that is there is held.
+        const bool held = error == ERROR_SHARING_VIOLATION ||
+                          (error == ERROR_ACCESS_DENIED &&
+                           GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES);
         if (!held || attempt == kAttempts) {
             throwLockError(m_path, std::error_code(static_cast<int>(error), std::system_category()));
         }
