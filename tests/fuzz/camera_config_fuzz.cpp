@@ -63,11 +63,14 @@ std::string readBytes(const fs::path& path) {
 
 using nlohmann::json;
 
+// A value where a float belongs, as the load reads it.
+float readAsFloat(const json& value) { return value.is_null() ? 0.0f : value.get<float>(); }
+
 // `saved`, as the save wrote it, says what `input` says: floats as the reader takes them.
 bool sameAsRead(const json& input, const json& saved) {
     if (saved.is_number()) {
         if (!input.is_null() && !input.is_number() && !input.is_boolean()) return false;
-        const float read = input.is_null() ? 0.0f : input.get<float>();
+        const float read = readAsFloat(input);
         return std::bit_cast<uint32_t>(read) == std::bit_cast<uint32_t>(saved.get<float>());
     }
     if (saved.is_object()) {
@@ -88,11 +91,18 @@ bool sameAsRead(const json& input, const json& saved) {
     return input == saved;
 }
 
-// The input as the save writes what the load made of it: an empty profile list gave one
-// default profile to work on; hotkeys as letters in upper case, no hotkey as NUL.
+// The input as the save writes what the load made of it: keyframes in the order of their times,
+// an empty profile list as the one default profile the load gave to work on, hotkeys as letters
+// in upper case and no hotkey as NUL.
 json asSaved(json input) {
     json& profiles = input.at("cameraControls");
     if (profiles.empty()) profiles.push_back(CameraProfile{});
+    for (json& profile : profiles) {
+        json& keyframes = profile.at("animations");
+        std::stable_sort(keyframes.begin(), keyframes.end(), [](const json& a, const json& b) {
+            return readAsFloat(a.at(0)) < readAsFloat(b.at(0));
+        });
+    }
     for (const char* key : {"hotkeyAnimation", "hotkeyPause", "hotkeyDisplay"}) {
         std::string& text = input.at(key).get_ref<std::string&>();
         if (text.empty()) text = std::string(1, '\0');
