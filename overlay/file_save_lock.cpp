@@ -59,7 +59,8 @@ FileSaveLock::FileSaveLock(const fs::path& file) : m_path(lockPathOf(file)) {
                           (error == ERROR_ACCESS_DENIED &&
                            GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES);
         if (!held || attempt == kAttempts) {
-            throwLockError(m_path, std::error_code(static_cast<int>(error), std::system_category()));
+            throwLockError(m_path,
+                           std::error_code(static_cast<int>(error), std::system_category()));
         }
         std::this_thread::sleep_for(kPause);
     }
@@ -74,7 +75,9 @@ FileSaveLock::~FileSaveLock() { CloseHandle(m_handle); }
 FileSaveLock::FileSaveLock(const fs::path& file) : m_path(lockPathOf(file)) {
     for (;;) {
         m_descriptor = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_descriptor < 0) throwLockError(m_path, std::error_code(errno, std::generic_category()));
+        if (m_descriptor < 0) {
+            throwLockError(m_path, std::error_code(errno, std::generic_category()));
+        }
         if (::flock(m_descriptor, LOCK_EX) != 0) {
             const int error = errno;
             ::close(m_descriptor);

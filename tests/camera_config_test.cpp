@@ -896,10 +896,10 @@ TEST_F(CameraConfigTest, EachValueTypeWhereAFloatBelongs) {
             const std::string time = place == Place::keyframeTime ? v.value : "0.5";
             const std::string x = place == Place::pointValue ? v.value : "1";
             const std::string gameTime = place == Place::eventTime ? v.value : "3";
-            const std::string pointer = place == Place::keyframeTime ? "/cameraControls/0/animations/0/0"
-                                        : place == Place::pointValue
-                                            ? "/cameraControls/0/animations/0/1/x"
-                                            : "/cameraControls/0/timedEvents/0/gameTime";
+            const std::string pointer =
+                place == Place::keyframeTime ? "/cameraControls/0/animations/0/0"
+                : place == Place::pointValue ? "/cameraControls/0/animations/0/1/x"
+                                             : "/cameraControls/0/timedEvents/0/gameTime";
             resetGlobals();
             g_outputLog.clear();
             loadText(configText(R"({"animations":[[)" + time + R"(,{"label":"k","r1":0,"r2":0,)"
@@ -1070,7 +1070,8 @@ TEST_F(CameraConfigTest, ASaveKeepsBytesItDidNotReadWholeOrWriteBesideTheFile) {
             SCOPED_TRACE(round);
             save();
             expectStamped(g_configStatusText, kSavedSuffix);
-            EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()) + (c.copySuffix.empty() ? "" : c.note + utf8(copy)));
+            EXPECT_EQ(g_configStatusDetail,
+                      utf8(primaryFile()) + (c.copySuffix.empty() ? "" : c.note + utf8(copy)));
             EXPECT_EQ(json::parse(readBytes(primaryFile())).at("cameraControls"),
                       json(g_cameraProfiles));
         }

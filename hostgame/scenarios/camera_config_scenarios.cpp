@@ -204,7 +204,8 @@ int configNotReadIsKept(ScenarioChecks& checks, const char* scenario, const std:
         if (saved.image) writePng(game.folder() / "2-saved-twice.png", *saved.image);
 
         json written;
-        const std::size_t profiles = kept.copySuffix == notRead().copySuffix ? 1 : 3;
+        const bool notReadAtAll = std::string(kept.copySuffix) == notRead().copySuffix;
+        const std::size_t profiles = notReadAtAll ? 1 : 3;
         checks.check(savedLine(readBytes(primary), written) &&
                          written.at("cameraControls").size() == profiles,
                      "保存配置 wrote the " + std::to_string(profiles) + " profiles the load left");
@@ -464,7 +465,8 @@ int cameraConfigLargeUnderHeldMemory(ScenarioChecks& checks) {
 
     const HeldAddressSpace held(kHeldAddressSpace);
     checks.check(held.held() >= kHeldAddressSpace,
-                 "the game holds " + std::to_string(held.held() >> 20) + " MiB of its address space");
+                 "the game holds " + std::to_string(held.held() >> 20) +
+                     " MiB of its address space");
     std::lock_guard lock(g_stateMutex);
     g_cameraProfiles.clear();
     loadCameraConfig([&] { return saverModule(nested); });
