@@ -14,6 +14,7 @@
 //   --missing-module-child MODULE DLL FILE   a start-up in a game that has not loaded MODULE
 //   --edition-child   a start-up of the Vellox.dll beside this program, telling the edition
 //   --output-log-child DLL FILE GAME   a game writing its Output log to FILE
+//   --config-saver-child FOLDER GAME   a game saving the camera configuration file in FOLDER
 
 #include "hostgame/scenarios/bridge_scenarios.h"
 #include "hostgame/scenarios/camera_config_scenarios.h"
@@ -87,6 +88,9 @@ int main() {
     }
     if (argc > 2 && command == L"--exit-writing-later-module-child") {
         return HostGame::runExitWritingLaterModuleChild(argv[2]);
+    }
+    if (argc > 3 && command == L"--config-saver-child") {
+        return HostGame::endProcess(HostGame::runConfigSaverChild(argv[2], argv[3]));
     }
     if (argc > 2 && command == L"--overlay-bench") return HostGame::runOverlayBench(_wtoi(argv[2]));
     if (argc > 2 && command == L"--lua-queue-bench") {

@@ -1,8 +1,11 @@
 #include "overlay/camera_config.h"
 
+#include "bridge/replace_file.h"
 #include "bridge/wide_path.h"
 #include "overlay/camera_profile.h"
-#include "overlay/config_number_repair.h"
+#include "overlay/config_kept_copy.h"
+#include "overlay/config_load_changes.h"
+#include "overlay/file_save_lock.h"
 #include "overlay/hotkey_letters.h"
 #include "overlay/nul_padded_text.h"
 #include "overlay/output_log.h"
@@ -18,6 +21,8 @@
 #include <exception>
 #include <fstream>
 #include <iomanip>
+#include <limits>
+#include <optional>
 #include <ratio>
 #include <sstream>
 #include <stdexcept>
@@ -34,10 +39,14 @@ namespace fs = std::filesystem;
 std::wstring g_configPath;
 std::string g_configStatusText;
 std::string g_configStatusDetail;
-bool g_configFileNotRead = false;
-std::wstring g_configKeptCopy;
+ConfigFileRecord g_configFile;
 
 namespace {
+
+// Far beyond what the camera tool makes (a keyframe takes about 130 bytes, so this is some 60,000
+// of them), and small enough that reading it fits beside a game that holds most of its address
+// space: the load refuses a larger file before it reads it.
+constexpr std::uintmax_t kMaxConfigBytes = 8 * 1024 * 1024;
 
 // An ASCII letter in upper case; any other byte means no hotkey.
 char hotkeyLetter(char byte) {
@@ -74,47 +83,71 @@ std::string stampedNow(const char* text) {
 
 constexpr const char* kHotkeyKeys[] = {"hotkeyAnimation", "hotkeyPause", "hotkeyDisplay"};
 
-// What the user must know after a load that did not read the file.
+// What the user must know after a load that did not read the file, or changed what it read.
 constexpr const char* kNotReadNotice =
     "\n配置文件没有读入；保存配置不会丢掉它：覆盖前先原样另存一份。";
+constexpr const char* kChangedNotice =
+    "\n读入时有改动；保存配置不会丢掉原文件：覆盖前先原样另存一份。";
 
-// The save's detail line names the copy of a file that was not read, once there is one.
-std::string keptCopyNote() {
-    if (g_configKeptCopy.empty()) return {};
-    return "\n没有读入的原配置文件已原样另存为：" + shownPath(pathFromWide(g_configKeptCopy));
+// Each kind of change of the load: its short Output log line (the pane does not wrap) and the
+// status detail's line, which names the first place.
+struct ChangeReport {
+    ChangedPlaces LoadChanges::*places;
+    const char* logLine;
+    const char* firstPlace;
+};
+constexpr ChangeReport kChangeReports[] = {
+    {&LoadChanges::nulls, "加载配置：%1% 个 null 已按 0 读取", "第一个 null："},
+    {&LoadChanges::beyondFloat, "加载配置：%1% 个数值超出范围，已按 0 读取",
+     "第一个超出范围的数值："},
+    {&LoadChanges::droppedKeyframes, "加载配置：%1% 个时间重复的动画坐标已舍弃",
+     "第一个舍弃的动画坐标："},
+    {&LoadChanges::cutTexts, "加载配置：%1% 段文字在 NUL 处截断", "第一段截断的文字："},
+    {&LoadChanges::unknownMembers, "加载配置：%1% 个未知的键或元素已舍弃",
+     "第一个舍弃的键或元素："},
+    {&LoadChanges::hotkeys, "加载配置：%1% 个快捷键文字已改读", "第一个改读的快捷键："},
+};
+
+// Lines in the Output log and the status detail for what the load took otherwise than written.
+void reportChanges(const LoadChanges& changes) {
+    for (const ChangeReport& report : kChangeReports) {
+        const ChangedPlaces& places = changes.*report.places;
+        if (places.count == 0) continue;
+        appendOutputLog((boost::format(report.logLine) % places.count).str());
+        g_configStatusDetail += std::string("\n") + report.firstPlace + places.first;
+    }
+    if (changes.changed()) g_configStatusDetail += kChangedNotice;
 }
 
-// Lines in the Output log for what the load changed of a file it read: values read as 0 and
-// keyframes dropped for a time an earlier one has.
-void reportRepairs(const RepairedNumbers& repaired, const DroppedKeyframes& dropped) {
-    std::string values;
-    if (repaired.nonFinite != 0) {
-        values = (boost::format("%1% 个数值不是有限数") % repaired.nonFinite).str();
+// The save's detail line and its Output log line name why it kept the file's bytes.
+const char* keptCopyText(KeptBecause why) {
+    switch (why) {
+    case KeptBecause::notRead: return "没有读入的原配置文件已原样另存为：";
+    case KeptBecause::changedSinceRead: return "读入后又被改过的配置文件已原样另存为：";
+    default: return "读入时有改动的原配置文件已原样另存为：";
     }
-    if (repaired.notNumbers != 0) {
-        values += (boost::format("%1%%2% 个值不是数字") % (values.empty() ? "" : "，") %
-                   repaired.notNumbers)
-                      .str();
+}
+
+const char* keptCopyLogLine(KeptBecause why) {
+    switch (why) {
+    case KeptBecause::notRead: return "保存配置：没有读入的原文件已另存";
+    case KeptBecause::changedSinceRead: return "保存配置：读入后被改过的原文件已另存";
+    default: return "保存配置：读入时有改动的原文件已另存";
     }
-    if (!values.empty()) {
-        appendOutputLog((boost::format("加载配置：%1%，已按 0 读取，第一个在 %2%") % values %
-                         repaired.first)
-                            .str());
-    }
-    if (dropped.count != 0) {
-        appendOutputLog(
-            (boost::format("加载配置：%1% 个动画坐标与前面的时间相同，已舍弃，第一个在 %2%") %
-             dropped.count % dropped.first)
-                .str());
-    }
+}
+
+std::string keptCopyNote() {
+    if (g_configFile.keptCopy.empty()) return {};
+    return std::string("\n") + keptCopyText(g_configFile.keptBecause) +
+           shownPath(pathFromWide(g_configFile.keptCopy));
 }
 
 // The loader's reading of a text the save made must give back the very profiles it was made
 // from, with nothing to repair; otherwise the save would lose them.
 void checkReadsBack(const std::string& text, const std::vector<CameraProfile>& profiles) {
     json config = json::parse(text);
-    const RepairedNumbers repaired = repairNonFiniteNumbers(config);
-    if (repaired.nonFinite + repaired.notNumbers != 0) {
+    const LoadChanges repaired = repairNumbers(config);
+    if (repaired.nulls.count + repaired.beyondFloat.count != 0) {
         throw std::runtime_error("a value is not a finite number");
     }
     const auto readBack = config.at("cameraControls").get<std::vector<CameraProfile>>();
@@ -131,90 +164,68 @@ void checkReadsBack(const std::string& text, const std::vector<CameraProfile>& p
     throw std::system_error(errorNumber != 0 ? errorNumber : EIO, std::generic_category(), what);
 }
 
-// A file system's failure in its portable form where it has one, so that its reason reads
-// alike everywhere.
-[[noreturn]] void throwFileError(const std::error_code& error, const std::string& what) {
-    const std::error_condition portable = error.default_error_condition();
-    if (portable.category() == std::generic_category()) {
-        throw std::system_error(portable.value(), std::generic_category(), what);
-    }
-    throw std::system_error(error, what);
-}
-
-// The text goes to a file of its own beside the target, which then takes the target's place in
-// one rename: whatever fails, the old file stays whole.
-void replaceFile(const fs::path& target, const std::string& text) {
-    fs::path temporary = target;
-    temporary += ".tmp";
-    try {
-        errno = 0;
-        std::ofstream stream(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!stream) throwFileError(errno, "cannot write " + shownPath(temporary));
-        stream << text << std::flush;
-        stream.close();
-        if (!stream) throwFileError(errno, "cannot write " + shownPath(temporary));
-        std::error_code error;
-        fs::rename(temporary, target, error);  // MoveFileExW, replacing, on Windows
-        if (error) throwFileError(error, "cannot replace it");
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
-}
-
-// After a load that could not read the file, its bytes go to a copy beside it under a name that
-// says so, before the first save replaces it. An earlier copy is never overwritten; a file that
-// is gone leaves nothing to keep.
-void keepFileNotRead(const fs::path& file) {
-    if (!g_configFileNotRead) return;
-    std::error_code error;
-    if (fs::status(file, error).type() != fs::file_type::not_found) {
-        for (int number = 1;; ++number) {
-            fs::path copy = file;
-            copy += ".unreadable-" + std::to_string(number);
-            if (fs::copy_file(file, copy, error)) {
-                g_configKeptCopy = wideFromPath(copy);
-                appendOutputLog("保存配置：没有读入的原配置文件已原样另存为 " + shownPath(copy));
-                break;
-            }
-            if (error != std::errc::file_exists) {
-                throwFileError(error, "cannot copy it to " + shownPath(copy));
-            }
-        }
-    }
-    g_configFileNotRead = false;
-}
-
-// Opens the file; false when there is none. A file that is there but cannot be opened (another
-// program holds it, it may not be read) throws: only a missing file is a first run.
-bool openIfPresent(std::ifstream& stream, const fs::path& file) {
-    errno = 0;
-    stream.open(file);
-    if (stream) return true;
-    const int openError = errno;
+// The file's bytes; none when there is no file. A file that is there but cannot be opened
+// (another program holds it, it may not be read) throws, and so does one above `limit` bytes,
+// before it is read: only a missing file is a first run.
+std::optional<std::string> readIfPresent(const fs::path& file, std::uintmax_t limit) {
     std::error_code ignored;
-    if (fs::status(file, ignored).type() == fs::file_type::not_found) return false;
-    throwFileError(openError, "cannot open " + shownPath(file));
+    if (fs::is_directory(file, ignored)) throwFileError(EISDIR, "cannot open " + shownPath(file));
+    errno = 0;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        const int openError = errno;
+        if (fs::status(file, ignored).type() == fs::file_type::not_found) return std::nullopt;
+        throwFileError(openError, "cannot open " + shownPath(file));
+    }
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    if (size < 0) throwFileError(errno, "cannot read " + shownPath(file));
+    if (static_cast<std::uintmax_t>(size) > limit) {
+        throw std::runtime_error((boost::format("%1% holds %2% bytes; a configuration file "
+                                                "may hold at most %3%") %
+                                  shownPath(file) % size % limit)
+                                     .str());
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    stream.seekg(0);
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) throwFileError(errno, "cannot read " + shownPath(file));
+    return bytes;
+}
+
+// Before a save replaces the file, bytes it may not simply replace go to a copy beside it.
+// Another game process saving the same file waits meanwhile (the caller holds the lock).
+void keepPresentBytes(const fs::path& file) {
+    std::optional<std::string> present =
+        readIfPresent(file, std::numeric_limits<std::uintmax_t>::max());
+    const KeptBecause why = whyKeep(g_configFile, present);
+    if (why == KeptBecause::nothing) return;
+    const fs::path copy = keepBeside(file, why, *present);
+    g_configFile = {ConfigFileSeen::keptBeside, std::move(present), wideFromPath(copy), why};
+    appendOutputLog(keptCopyLogLine(why));
 }
 
 // The load up to its status lines; every failure throws. No file at all is not a failure.
 void readConfigFile(const ModulePathLookup& modulePath) {
     buildConfigPath(modulePath());
     g_currentProfileIndex = 0;
-    std::ifstream stream;
-    if (!openIfPresent(stream, pathFromWide(g_configPath))) {
+    // What the save will judge is the plug-in's own file: its bytes are kept, the fallback's not.
+    g_configFile.bytes = readIfPresent(pathFromWide(g_configPath), kMaxConfigBytes);
+    std::optional<std::string> fallbackBytes;
+    if (!g_configFile.bytes) {
+        g_configFile.seen = ConfigFileSeen::absent;
         fs::path fallback = pathFromWide(setConfigPath(wideFromPath(modulePath())));
         fallback.remove_filename();
         fallback /= defaultConfigFileName();
         setConfigPath(wideFromPath(fallback));
-        if (!openIfPresent(stream, fallback)) {
+        fallbackBytes = readIfPresent(fallback, kMaxConfigBytes);
+        if (!fallbackBytes) {
             g_cameraProfiles.resize(1);  // first run: one default profile and no status
             return;
         }
     }
-    json config = json::parse(stream);
-    const RepairedNumbers repaired = repairNonFiniteNumbers(config);
+    json config = json::parse(g_configFile.bytes ? *g_configFile.bytes : *fallbackBytes);
+    LoadChanges changes = repairNumbers(config);
     g_cameraProfiles = config.at("cameraControls").get<std::vector<CameraProfile>>();
     readHotkey(config, kHotkeyKeys[0], g_hotkeyAnimation);
     readHotkey(config, kHotkeyKeys[1], g_hotkeyPause);
@@ -222,15 +233,19 @@ void readConfigFile(const ModulePathLookup& modulePath) {
     for (char* hotkey : {&g_hotkeyAnimation, &g_hotkeyPause, &g_hotkeyDisplay}) {
         *hotkey = hotkeyLetter(*hotkey);
     }
+    findReaderChanges(config, changes);
+    if (g_configFile.seen != ConfigFileSeen::absent) {
+        g_configFile.seen =
+            changes.changed() ? ConfigFileSeen::readWithChanges : ConfigFileSeen::readWhole;
+    }
     g_configStatusDetail = shownPath(pathFromWide(g_configPath));
     g_configStatusText = stampedNow(" 已加载配置文件：");
-    reportRepairs(repaired, findDroppedKeyframes(config));
+    reportChanges(changes);
 }
 
 void loadFailed(const std::string& status) {
     g_cameraProfiles.resize(1);  // keeps a profile already read from the file
     g_configStatusText = status + kNotReadNotice;
-    g_configFileNotRead = true;
 }
 
 // The save after the module's path is known; every failure throws.
@@ -252,11 +267,17 @@ void writeConfigFile() {
 
     // The whole text before any file is touched (text that is not UTF-8 throws here). The one
     // line ends in CR LF on every platform, as a Windows text-mode stream writes it.
-    const std::string text = config.dump() + "\r\n";
+    std::string text = config.dump() + "\r\n";
+    config = json();
     checkReadsBack(text, g_cameraProfiles);
     const fs::path file = pathFromWide(g_configPath);
-    keepFileNotRead(file);
-    replaceFile(file, text);
+    {
+        const FileSaveLock lock(file);
+        keepPresentBytes(file);
+        Tovek::KV9Lua::replaceFileContents(file, text);
+    }
+    g_configFile.seen = ConfigFileSeen::written;
+    g_configFile.bytes = std::move(text);
     g_configStatusDetail = shownPath(file) + keptCopyNote();
     g_configStatusText = stampedNow(" 已保存配置文件：");
 }
@@ -295,8 +316,7 @@ std::string formatTimestamp(std::chrono::system_clock::time_point when) {
 }
 
 void loadCameraConfig(const ModulePathLookup& modulePath) {
-    g_configFileNotRead = false;
-    g_configKeptCopy.clear();
+    g_configFile = ConfigFileRecord{};
     try {
         readConfigFile(modulePath);
     } catch (const std::exception& error) {

@@ -20,6 +20,7 @@ struct HWND__;  // <windows.h>'s HWND points to it
 namespace Zo::KV9RudiVeruv {
 
 struct CameraProfile;     // camera_profile.h
+struct ConfigFileRecord;  // config_kept_copy.h
 struct OutputLogEntry;    // output_log.h
 struct PlayerColorTable;  // lua_functions_state.h
 struct TeamPlayerList;    // lua_functions_state.h
@@ -53,12 +54,9 @@ extern int32_t g_currentProfileIndex;
 extern std::wstring g_configPath;
 extern std::string g_configStatusText;    // UTF-8; the main window shows it while not empty
 extern std::string g_configStatusDetail;  // UTF-8; the file's canonical path
-// The last load could not read the file: the next save copies its bytes aside before it
-// replaces the file.
-extern bool g_configFileNotRead;
-// Where the bytes of a file that was not read were copied; empty while none were. The save's
-// status detail names it.
-extern std::wstring g_configKeptCopy;
+// What this process last did with the file's bytes, for the rule of every save
+// (config_kept_copy.h).
+extern ConfigFileRecord g_configFile;
 
 // --- The Output log (output_log.cpp) ----------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "bridge/wide_path.h"
 #include "overlay/camera_profile.h"
+#include "overlay/config_kept_copy.h"
 #include "overlay/hotkey_letters.h"
 #include "overlay/nul_padded_text.h"
 #include "overlay/output_log.h"
@@ -34,6 +35,10 @@
 #ifdef _WIN32
 #define NOMINMAX
 #include <windows.h>
+#else
+#include <sys/resource.h>
+
+#include <csignal>
 #endif
 
 using namespace Zo::KV9RudiVeruv;
@@ -171,6 +176,7 @@ std::string threeProfiles(const std::string& hotkeys = kHotkeys,
 // kept its bytes.
 const std::string kNotReadNotice = "\n配置文件没有读入；保存配置不会丢掉它：覆盖前先原样另存一份。";
 const std::string kKeptCopyNote = "\n没有读入的原配置文件已原样另存为：";
+const std::string kChangedNotice = "\n读入时有改动；保存配置不会丢掉原文件：覆盖前先原样另存一份。";
 
 // A file held as another program may hold it: there, but not to be opened (under Windows a
 // handle that shares nothing, or only reading; elsewhere a link to itself stands in its place)
@@ -242,8 +248,7 @@ protected:
         g_configPath.clear();
         g_configStatusText.clear();
         g_configStatusDetail.clear();
-        g_configFileNotRead = false;
-        g_configKeptCopy.clear();
+        g_configFile = ConfigFileRecord{};
         g_hotkeyAnimation = g_hotkeyPause = g_hotkeyDisplay = 0;
     }
 
@@ -565,7 +570,7 @@ TEST_F(CameraConfigTest, AFileTheLoadCouldNotReadIsKeptBesideItThroughTheSaves) 
             EXPECT_EQ(saved.at("cameraControls").size(), 1u);
         }
         ASSERT_EQ(g_outputLog.size(), 1u);
-        EXPECT_EQ(g_outputLog[0].text, "保存配置：没有读入的原配置文件已原样另存为 " + utf8(copy));
+        EXPECT_EQ(g_outputLog[0].text, "保存配置：没有读入的原文件已另存");
     }
 }
 
@@ -750,23 +755,22 @@ TEST_F(CameraConfigTest, AFailedSaveNamesTheFileAndWhy) {
         std::string detail;
     } cases[] = {
         {"folder missing", missing, CameraProfile{}, InTheWay::nothing,
-         "未写入 " + utf8(missing) + ".camera_config.txt：cannot write " + utf8(missing) +
-             ".camera_config.txt.tmp: " +
-             std::make_error_code(std::errc::no_such_file_or_directory).message()},
+         "未写入 " + utf8(missing) + ".camera_config.txt：cannot lock " + utf8(missing) +
+             ".camera_config.txt.lock: "},
         {"invalid UTF-8", module(), invalidText, InTheWay::nothing,
          "未写入 " + written +
              "：[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3"},
         {"held by another program after a load that could not read it", module(),
          CameraProfile{}, InTheWay::heldAndNotRead,
-         "未写入 " + written + "：cannot copy it to " + utf8(keptCopy(1)) + ": " +
-             HeldFile::openError()},
+         "未写入 " + written + "：cannot open " + written + ": " + HeldFile::openError()},
         {"a folder in the file's place", module(), CameraProfile{}, InTheWay::folder,
-         "未写入 " + written + "：cannot replace it: " +
+         "未写入 " + written + "：cannot open " + written + ": " +
              std::make_error_code(std::errc::is_a_directory).message()},
 #ifdef _WIN32
+        // Its bytes are kept first, since this process never read them.
         {"held open by another program", module(), CameraProfile{}, InTheWay::heldOpen,
-         "未写入 " + written + "：cannot replace it: " +
-             std::make_error_code(std::errc::permission_denied).message()},
+         "未写入 " + written + "：cannot replace " + written + ": " + kKeptCopyNote +
+             utf8(keptCopy(1))},
 #endif
     };
     for (const auto& c : cases) {
@@ -791,7 +795,18 @@ TEST_F(CameraConfigTest, AFailedSaveNamesTheFileAndWhy) {
         g_configStatusDetail = "earlier detail";
         saveCameraConfig([&] { return c.module; });
         EXPECT_EQ(g_configStatusText, "保存配置出错");
-        EXPECT_EQ(g_configStatusDetail, c.detail);
+        if (c.inTheWay == InTheWay::heldOpen) {
+            // The reason is the file system's own words.
+            const std::size_t reason = c.detail.find(": \n");
+            EXPECT_EQ(g_configStatusDetail.rfind(c.detail.substr(0, reason + 2), 0), 0u)
+                << g_configStatusDetail;
+            EXPECT_TRUE(g_configStatusDetail.ends_with(c.detail.substr(reason + 2)))
+                << g_configStatusDetail;
+        } else if (c.inTheWay == InTheWay::nothing && c.detail.ends_with(": ")) {
+            EXPECT_EQ(g_configStatusDetail.rfind(c.detail, 0), 0u) << g_configStatusDetail;
+        } else {
+            EXPECT_EQ(g_configStatusDetail, c.detail);
+        }
         if (held) {
             held->release();
             EXPECT_EQ(readBytes(primaryFile()), "held");
@@ -815,21 +830,15 @@ TEST_F(CameraConfigTest, AFailedSaveLeavesTheOldFileWhole) {
     const struct {
         const char* what;
         CameraProfile current;
-        fs::path occupied;  // a folder with a file in it, where the save wants to write
     } cases[] = {
-        {"text that is not UTF-8", invalidText, {}},
-        {"a NaN value", withKeyframe(1.0f, nan), {}},
-        {"a NaN keyframe time", withKeyframe(nan, 1.0f), {}},
-        {"an infinite event time", eventAtInfinity, {}},
-        {"the temporary file cannot be made", CameraProfile{}, "Quillon.dll.camera_config.txt.tmp"},
+        {"text that is not UTF-8", invalidText},
+        {"a NaN value", withKeyframe(1.0f, nan)},
+        {"a NaN keyframe time", withKeyframe(nan, 1.0f)},
+        {"an infinite event time", eventAtInfinity},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(primaryFile(), readBytes(goldenFile()));
-        if (!c.occupied.empty()) {
-            fs::create_directory(folder / c.occupied);
-            writeBytes(folder / c.occupied / "inside", "x");
-        }
         g_cameraProfiles = {goldenSecondProfile()};
         g_currentProfile = c.current;
         save();
@@ -839,8 +848,7 @@ TEST_F(CameraConfigTest, AFailedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(readBytes(primaryFile()), readBytes(goldenFile()));
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-        EXPECT_EQ(files.size(), c.occupied.empty() ? 1u : 2u);
-        if (!c.occupied.empty()) fs::remove_all(folder / c.occupied);
+        EXPECT_EQ(files.size(), 1u);
     }
 }
 
@@ -854,94 +862,128 @@ TEST_F(CameraConfigTest, ASaveThatCannotReplaceTheFileLeavesWhatStandsThere) {
     EXPECT_FALSE(fs::exists(folder / "Quillon.dll.camera_config.txt.tmp"));
 }
 
-// The writer's null for NaN and infinity, a number beyond a float, or no number at all where a
-// float belongs: each is read as 0, every profile loads, and the Output log says so once.
-TEST_F(CameraConfigTest, ValuesThatAreNotFiniteNumbersLoadAsZeroWithALogLine) {
+// Each kind of value where a float belongs, at the three kinds of place (a keyframe's time, a
+// point's value, an event's time): null (the writer's NaN and infinity) and a number beyond a
+// float read as 0 with a short Output log line and the place in the status detail; a boolean
+// reads as 1 or 0; a string, an array or an object fails the load with the library's type error.
+TEST_F(CameraConfigTest, EachValueTypeWhereAFloatBelongs) {
     const std::string second = R"({"animations":[[2,{"label":"b","r1":0,"r2":0,"r3":0,"x":5,)"
                                R"("y":6,"z":7}]],"description":"Second","timedEvents":[]})";
     const struct {
-        std::string point;  // of the first profile's keyframe at 0.5
-        std::string events;
-        std::string time;   // of that keyframe
-        std::string what;   // the log line's count of values read as 0
-        std::string first;
-    } cases[] = {
-        {R"({"label":"k","r1":0,"r2":0,"r3":0,"x":null,"y":2,"z":3})", "[]", "0.5",
-         "1 个数值不是有限数", "/cameraControls/0/animations/0/1/x"},
-        {R"({"label":"k","r1":0,"r2":0,"r3":null,"x":1,"y":2,"z":1e39})", "[]", "0.5",
-         "2 个数值不是有限数", "/cameraControls/0/animations/0/1/z"},
-        {kPoint, "[]", "null", "1 个数值不是有限数", "/cameraControls/0/animations/0/0"},
-        {R"({"label":"k","r1":"1","r2":[],"r3":{},"x":1,"y":2,"z":3})", "[]", "0.5",
-         "3 个值不是数字", "/cameraControls/0/animations/0/1/r1"},
-        {R"({"label":"k","r1":"1","r2":0,"r3":0,"x":null,"y":2,"z":3})", "[]", "0.5",
-         "1 个数值不是有限数，1 个值不是数字", "/cameraControls/0/animations/0/1/x"},
-        {kPoint,
-         R"([{"gameTime":null,"relativeTime":-1e39,"willSwitchAnimation":false,)"
-         R"("willSwitchPause":true}])",
-         "0.5", "2 个数值不是有限数", "/cameraControls/0/timedEvents/0/gameTime"},
+        std::string value;
+        std::optional<float> readAs;  // none: the load fails
+        std::string logLine;          // or the type error's end
+        std::string detailLine;       // before the place
+        bool whole;
+    } values[] = {
+        {"1.5", 1.5f, "", "", true},
+        {"-7", -7.0f, "", "", true},
+        {"18446744073709551615", 18446744073709551615.0f, "", "", true},
+        {"true", 1.0f, "", "", true},
+        {"false", 0.0f, "", "", true},
+        {"null", 0.0f, "加载配置：1 个 null 已按 0 读取", "第一个 null：", true},
+        {"1e39", 0.0f, "加载配置：1 个数值超出范围，已按 0 读取", "第一个超出范围的数值：", false},
+        {"-1e39", 0.0f, "加载配置：1 个数值超出范围，已按 0 读取", "第一个超出范围的数值：",
+         false},
+        {R"("1.5")", std::nullopt, "string", "", false},
+        {"[1.5]", std::nullopt, "array", "", false},
+        {R"({"v":1.5})", std::nullopt, "object", "", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        resetGlobals();
-        g_outputLog.clear();
-        loadText(configText(R"({"animations":[[)" + c.time + "," + c.point +
-                            R"(]],"description":"First","timedEvents":)" + c.events + "}," +
-                            second));
-
-        expectStamped(g_configStatusText, kLoadedSuffix);
-        ASSERT_EQ(g_cameraProfiles.size(), 2u);
-        EXPECT_EQ(g_cameraProfiles[1].animations.at(2.0f).label, "b");
-        const auto& [time, point] = *g_cameraProfiles[0].animations.begin();
-        EXPECT_EQ(time, c.time == "null" ? 0.0f : 0.5f);
-        for (const float value : {point.x, point.y, point.z, point.r1, point.r2, point.r3}) {
-            EXPECT_TRUE(std::isfinite(value));
-        }
-        for (const TimedEvent& event : g_cameraProfiles[0].timedEvents) {
-            EXPECT_EQ(event.gameTime, 0.0f);
-            EXPECT_EQ(event.relativeTime, 0.0f);
+    enum class Place { keyframeTime, pointValue, eventTime };
+    for (const Place place : {Place::keyframeTime, Place::pointValue, Place::eventTime}) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(v.value + " at place " + std::to_string(static_cast<int>(place)));
+            const std::string time = place == Place::keyframeTime ? v.value : "0.5";
+            const std::string x = place == Place::pointValue ? v.value : "1";
+            const std::string gameTime = place == Place::eventTime ? v.value : "3";
+            const std::string pointer =
+                place == Place::keyframeTime ? "/cameraControls/0/animations/0/0"
+                : place == Place::pointValue ? "/cameraControls/0/animations/0/1/x"
+                                             : "/cameraControls/0/timedEvents/0/gameTime";
+            resetGlobals();
+            g_outputLog.clear();
+            loadText(configText(R"({"animations":[[)" + time + R"(,{"label":"k","r1":0,"r2":0,)"
+                                R"("r3":0,"x":)" + x + R"(,"y":2,"z":3}]],"description":"First",)"
+                                R"("timedEvents":[{"gameTime":)" + gameTime +
+                                R"(,"relativeTime":1,"willSwitchAnimation":false,)"
+                                R"("willSwitchPause":true}]},)" + second));
+            if (!v.readAs) {
+                EXPECT_EQ(g_configStatusText,
+                          "加载配置出错：[json.exception.type_error.302] type must be number, but is " +
+                              v.logLine + kNotReadNotice);
+                EXPECT_EQ(g_cameraProfiles.size(), 1u);
+                EXPECT_EQ(g_configFile.seen, ConfigFileSeen::notRead);
+                EXPECT_TRUE(g_outputLog.empty());
+                continue;
+            }
+            expectStamped(g_configStatusText, kLoadedSuffix);
+            ASSERT_EQ(g_cameraProfiles.size(), 2u);
+            EXPECT_EQ(g_cameraProfiles[1].animations.at(2.0f).label, "b");
+            const auto& [keyTime, point] = *g_cameraProfiles[0].animations.begin();
+            const TimedEvent& event = g_cameraProfiles[0].timedEvents.at(0);
+            EXPECT_EQ(place == Place::keyframeTime ? keyTime
+                      : place == Place::pointValue ? point.x
+                                                   : event.gameTime,
+                      *v.readAs);
+            EXPECT_EQ(point.y, 2.0f) << "the rest as written";
             EXPECT_TRUE(event.willSwitchPause);
+            EXPECT_EQ(g_configFile.seen,
+                      v.whole ? ConfigFileSeen::readWhole : ConfigFileSeen::readWithChanges);
+            std::vector<std::string> log;
+            for (const OutputLogEntry& entry : g_outputLog) log.push_back(entry.text);
+            EXPECT_EQ(log, v.logLine.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{v.logLine});
+            EXPECT_EQ(g_configStatusDetail,
+                      utf8(primaryFile()) +
+                          (v.detailLine.empty() ? "" : "\n" + v.detailLine + pointer) +
+                          (v.whole ? "" : kChangedNotice));
         }
-        ASSERT_EQ(g_outputLog.size(), 1u);
-        EXPECT_EQ(g_outputLog[0].text, "加载配置：" + c.what + "，已按 0 读取，第一个在 " + c.first);
-        EXPECT_FALSE(g_outputLog[0].color.has_value());
     }
-    EXPECT_EQ(g_cameraProfiles[0].animations.begin()->second.y, 2.0f) << "the rest as written";
 }
 
-// The Output log tells what the load did to the file's values: read as 0 only for a load that
-// then succeeded, and keyframes whose times came out the same kept once, counted.
-TEST_F(CameraConfigTest, TheRepairLogLinesSayWhatTheLoadDid) {
+// The Output log's lines of a load stay short, one per kind of change, with the count; the
+// places are in the status detail, which wraps. A load that then fails says nothing of them.
+TEST_F(CameraConfigTest, TheLoadsLogLinesAreShortAndTheDetailNamesThePlaces) {
     const std::string nullTime = R"([null,{"label":"n","r1":0,"r2":0,"r3":0,"x":1,"y":2,"z":3}])";
     const struct {
         const char* what;
         std::string file;
         bool loads;
         std::vector<std::string> log;
+        std::string detail;  // after the path
     } cases[] = {
-        {"two keyframes whose times were null",
+        {"three keyframes whose times were null",
          configText(R"({"animations":[)" + nullTime + "," + nullTime + "," + nullTime +
                     R"(],"description":"","timedEvents":[]})"),
          true,
-         {"加载配置：3 个数值不是有限数，已按 0 读取，第一个在 /cameraControls/0/animations/0/0",
-          "加载配置：2 个动画坐标与前面的时间相同，已舍弃，第一个在 "
-          "/cameraControls/0/animations/1"}},
-        {"a repeated time in the second profile",
+         {"加载配置：3 个 null 已按 0 读取", "加载配置：2 个时间重复的动画坐标已舍弃"},
+         "\n第一个 null：/cameraControls/0/animations/0/0"
+         "\n第一个舍弃的动画坐标：/cameraControls/0/animations/1" +
+             kChangedNotice},
+        {"a repeated time in the second profile, keys unknown, a third pair element",
          configText(kProfile + R"(,{"animations":[[1,)" + kPoint + R"(],[1.0,)" + kPoint +
-                    R"(]],"description":"","timedEvents":[]})"),
+                        R"(,"x"]],"description":"","timedEvents":[],"note":1})",
+                    kHotkeys + R"(,"version":2)"),
          true,
-         {"加载配置：1 个动画坐标与前面的时间相同，已舍弃，第一个在 "
-          "/cameraControls/1/animations/1"}},
+         {"加载配置：1 个时间重复的动画坐标已舍弃", "加载配置：3 个未知的键或元素已舍弃"},
+         "\n第一个舍弃的动画坐标：/cameraControls/1/animations/1"
+         "\n第一个舍弃的键或元素：/version" +
+             kChangedNotice},
+        {"texts cut at a NUL and hotkeys the save would write otherwise",
+         configText(R"({"animations":[[0.5,{"label":"a\u0000b","r1":0,"r2":0,"r3":0,"x":1,)"
+                    R"("y":2,"z":3}]],"description":"c\u0000","timedEvents":[]})",
+                    R"("hotkeyAnimation":"ab","hotkeyDisplay":"1","hotkeyPause":"p")"),
+         true,
+         {"加载配置：2 段文字在 NUL 处截断", "加载配置：2 个快捷键文字已改读"},
+         "\n第一段截断的文字：/cameraControls/0/description"
+         "\n第一个改读的快捷键：/hotkeyAnimation" +
+             kChangedNotice},
         {"a value repaired and then a missing label",
          configText(R"({"animations":[[0.5,{"r1":0,"r2":0,"r3":0,"x":null,"y":2,"z":3}]],)"
                     R"("description":"","timedEvents":[]})"),
          false,
-         {}},
-        {"a value repaired and then a missing hotkey",
-         configText(R"({"animations":[[0.5,{"label":"k","r1":"0","r2":0,"r3":0,"x":1,"y":2,)"
-                    R"("z":3}]],"description":"","timedEvents":[]})",
-                    R"("hotkeyAnimation":"a","hotkeyDisplay":"d")"),
-         false,
-         {}},
+         {},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -950,7 +992,7 @@ TEST_F(CameraConfigTest, TheRepairLogLinesSayWhatTheLoadDid) {
         loadText(c.file);
         if (c.loads) {
             expectStamped(g_configStatusText, kLoadedSuffix);
-            EXPECT_EQ(g_cameraProfiles.back().animations.size(), 1u);
+            EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()) + c.detail);
         } else {
             EXPECT_EQ(g_configStatusText.rfind("加载配置出错：", 0), 0u) << g_configStatusText;
         }
@@ -959,6 +1001,169 @@ TEST_F(CameraConfigTest, TheRepairLogLinesSayWhatTheLoadDid) {
         EXPECT_EQ(log, c.log);
     }
 }
+
+// The one rule of every save: the file is replaced without a copy only when it holds the bytes
+// this process last read whole or wrote itself. Any other bytes are kept beside it first, under
+// a name that says why and no name anything has yet, once however often the save is pressed, and
+// the status detail and a short Output log line say so.
+TEST_F(CameraConfigTest, ASaveKeepsBytesItDidNotReadWholeOrWriteBesideTheFile) {
+    const std::string whole = threeProfiles();
+    const std::string repeatedTime = configText(
+        R"({"animations":[[1,)" + kPoint + R"(],[1.0,)" + kPoint +
+        R"(]],"description":"","timedEvents":[]})");
+    const std::string cutText = configText(
+        R"({"animations":[],"description":"Finale\u0000 needs work","timedEvents":[]})");
+    const std::string unknownKeys = configText(kProfile, kHotkeys + R"(,"notes":"keep me")");
+    const std::string withNull = threeProfiles(kHotkeys, R"({"label":"k","r1":0,"r2":0,"r3":0,)"
+                                                         R"("x":null,"y":2,"z":3})");
+    const std::string otherSave = configText(kProfile + "," + kProfile);
+    const std::string notRead = "\n没有读入的原配置文件已原样另存为：";
+    const std::string changedSinceRead = "\n读入后又被改过的配置文件已原样另存为：";
+    const std::string readWithChanges = "\n读入时有改动的原配置文件已原样另存为：";
+    const struct {
+        const char* what;
+        std::string atLoad;                  // the file's bytes at the load; empty: no file
+        std::optional<std::string> atSave;   // what another program put there before the save
+        std::string copySuffix;              // empty: no copy
+        std::string note;
+        std::string logLine;
+    } cases[] = {
+        {"not read", "{\"cameraControls\":", std::nullopt, ".unreadable-", notRead,
+         "保存配置：没有读入的原文件已另存"},
+        {"changed since it was read", whole, otherSave, ".changed-since-read-", changedSinceRead,
+         "保存配置：读入后被改过的原文件已另存"},
+        {"mended by hand after a load that failed", "{\"cameraControls\":", whole,
+         ".changed-since-read-", changedSinceRead, "保存配置：读入后被改过的原文件已另存"},
+        {"made by another game after a load that found none", "", otherSave,
+         ".changed-since-read-", changedSinceRead, "保存配置：读入后被改过的原文件已另存"},
+        {"read with a repeated keyframe time dropped", repeatedTime, std::nullopt,
+         ".read-with-changes-", readWithChanges, "保存配置：读入时有改动的原文件已另存"},
+        {"read with the text after a NUL cut", cutText, std::nullopt, ".read-with-changes-",
+         readWithChanges, "保存配置：读入时有改动的原文件已另存"},
+        {"read with keys the format does not know dropped", unknownKeys, std::nullopt,
+         ".read-with-changes-", readWithChanges, "保存配置：读入时有改动的原文件已另存"},
+        {"read whole", whole, std::nullopt, "", "", ""},
+        {"read whole, a null read as 0", withNull, std::nullopt, "", "", ""},
+        {"found none and none made since", "", std::nullopt, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        resetGlobals();
+        g_outputLog.clear();
+        if (!c.atLoad.empty()) writeBytes(primaryFile(), c.atLoad);
+        // Earlier copies of this kind, and a folder in the way of the next name, keep theirs.
+        const fs::path earlier = folder / ("Quillon.dll.camera_config.txt" + c.copySuffix + "1");
+        const fs::path folderInTheWay =
+            folder / ("Quillon.dll.camera_config.txt" + c.copySuffix + "2");
+        const fs::path copy = folder / ("Quillon.dll.camera_config.txt" + c.copySuffix + "3");
+        if (!c.copySuffix.empty()) {
+            writeBytes(earlier, "earlier copy");
+            fs::create_directory(folderInTheWay);
+        }
+        load();
+        g_outputLog.clear();
+        if (c.atSave) writeBytes(primaryFile(), *c.atSave);
+        const std::string present = readBytes(primaryFile());
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            save();
+            expectStamped(g_configStatusText, kSavedSuffix);
+            EXPECT_EQ(g_configStatusDetail,
+                      utf8(primaryFile()) + (c.copySuffix.empty() ? "" : c.note + utf8(copy)));
+            EXPECT_EQ(json::parse(readBytes(primaryFile())).at("cameraControls"),
+                      json(g_cameraProfiles));
+        }
+        std::vector<std::string> log;
+        for (const OutputLogEntry& entry : g_outputLog) log.push_back(entry.text);
+        if (c.copySuffix.empty()) {
+            EXPECT_TRUE(log.empty());
+            std::size_t files = 0;
+            for (const auto& entry : fs::directory_iterator(folder)) files += entry.exists();
+            EXPECT_EQ(files, 1u) << "the file alone";
+            continue;
+        }
+        EXPECT_EQ(log, std::vector<std::string>{c.logLine});
+        EXPECT_EQ(readBytes(copy), present);
+        EXPECT_EQ(readBytes(earlier), "earlier copy");
+        EXPECT_TRUE(fs::is_directory(folderInTheWay));
+        EXPECT_FALSE(fs::exists(folder / ("Quillon.dll.camera_config.txt" + c.copySuffix + "4")));
+    }
+}
+
+// The save no longer writes through a temporary file of one fixed name: something standing
+// under the old name does not stop it, and it leaves nothing of its own beside the file.
+TEST_F(CameraConfigTest, TheSaveWritesThroughATemporaryFileOfItsOwn) {
+    fs::create_directory(folder / "Quillon.dll.camera_config.txt.tmp");
+    writeBytes(folder / "Quillon.dll.camera_config.txt.tmp" / "inside", "x");
+    g_cameraProfiles = {goldenSecondProfile()};
+    g_currentProfile = goldenSecondProfile();
+    save();
+    expectStamped(g_configStatusText, kSavedSuffix);
+    EXPECT_EQ(json::parse(readBytes(primaryFile())).at("cameraControls").at(0).at("description"),
+              "第二个");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(utf8(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Quillon.dll.camera_config.txt",
+                                               "Quillon.dll.camera_config.txt.tmp"}));
+}
+
+// A file above the size the load reads is refused before it is read: a failed load with its
+// status line, and the save keeps it beside the file. One byte less loads.
+TEST_F(CameraConfigTest, AFileAboveTheSizeLimitIsRefusedAndKept) {
+    constexpr std::size_t kLimit = 8 * 1024 * 1024;
+    std::string padded = threeProfiles();
+    padded.insert(padded.size() - 1, std::string(kLimit - padded.size(), ' '));
+    ASSERT_EQ(padded.size(), kLimit);
+    loadText(padded);
+    expectStamped(g_configStatusText, kLoadedSuffix);
+    EXPECT_EQ(g_cameraProfiles.size(), 3u);
+
+    resetGlobals();
+    padded.insert(padded.size() - 1, " ");
+    loadText(padded);
+    EXPECT_EQ(g_configStatusText, "加载配置出错：" + utf8(primaryFile()) +
+                                      " holds 8388609 bytes; a configuration file may hold at "
+                                      "most 8388608" +
+                                      kNotReadNotice);
+    EXPECT_EQ(g_cameraProfiles.size(), 1u);
+    save();
+    expectStamped(g_configStatusText, kSavedSuffix);
+    EXPECT_EQ(readBytes(keptCopy(1)), padded);
+}
+
+#ifndef _WIN32
+// A copy that fails half-way (here the process may write no file longer than 4 KiB, as on a
+// full disk) leaves no part of itself behind and fails the save, which leaves the file whole;
+// the next try takes the same name.
+TEST_F(CameraConfigTest, ACopyThatFailsHalfWayLeavesNothingAndKeepsItsNumber) {
+    const std::string large = threeProfiles() + std::string(8192, ' ') + "x";
+    loadText(large);
+    ASSERT_EQ(g_configStatusText.rfind("加载配置出错：", 0), 0u) << g_configStatusText;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    save();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(g_configStatusText, "保存配置出错");
+    EXPECT_EQ(readBytes(primaryFile()), large);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) files += entry.exists();
+    EXPECT_EQ(files, 1u) << "no part of a copy";
+
+    save();
+    expectStamped(g_configStatusText, kSavedSuffix);
+    EXPECT_EQ(readBytes(keptCopy(1)), large);
+}
+#endif
 
 // A hotkey's first byte that is no character by itself (here the start of "é") would make the
 // file unwritable: it is no hotkey, also when a later key fails the load.
@@ -1042,6 +1247,7 @@ TEST_F(CameraConfigTest, AnyConfigurationOfTheWindowsSavesAndLoadsBackEqual) {
         g_hotkeyAnimation = hotkeys[0];
         g_hotkeyPause = hotkeys[1];
         g_hotkeyDisplay = hotkeys[2];
+        fs::remove(primaryFile());  // this process has not read the last round's file
         save();
         expectStamped(g_configStatusText, kSavedSuffix);
 

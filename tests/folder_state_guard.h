@@ -10,6 +10,7 @@
 // defines is saved there only.
 
 #include "overlay/camera_profile.h"
+#include "overlay/config_kept_copy.h"
 #include "overlay/lua_functions_state.h"
 #include "overlay/output_log.h"
 #include "overlay/overlay_state.h"
@@ -257,8 +258,7 @@ private:
     Saved<std::wstring> m_configPath{Zo::KV9RudiVeruv::g_configPath};
     Saved<std::string> m_configStatusText{Zo::KV9RudiVeruv::g_configStatusText};
     Saved<std::string> m_configStatusDetail{Zo::KV9RudiVeruv::g_configStatusDetail};
-    Saved<bool> m_configFileNotRead{Zo::KV9RudiVeruv::g_configFileNotRead};
-    Saved<std::wstring> m_configKeptCopy{Zo::KV9RudiVeruv::g_configKeptCopy};
+    Saved<Zo::KV9RudiVeruv::ConfigFileRecord> m_configFile{Zo::KV9RudiVeruv::g_configFile};
     Saved<boost::circular_buffer<Zo::KV9RudiVeruv::OutputLogEntry>> m_outputLog{
         Zo::KV9RudiVeruv::g_outputLog};
     Saved<bool> m_cameraControlEnabled{Zo::KV9RudiVeruv::g_cameraControlEnabled};

@@ -101,6 +101,8 @@ int exitCodeOf(HANDLE process) {
 
 }  // namespace
 
+HANDLE startSelf(const std::wstring& arguments) { return startProgram(thisProgram(), arguments); }
+
 int runSelf(const std::wstring& arguments) { return runProgram(thisProgram(), arguments); }
 
 int runProgram(const std::filesystem::path& program, const std::wstring& arguments) {

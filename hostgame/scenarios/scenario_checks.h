@@ -35,6 +35,9 @@ void enterScenarioWorkingDirectory(const std::string& scenario);
 // A fresh folder holding a copy of Vellox.dll for one scenario, so that its default cache file
 // is its own; returns the copy's path.
 std::filesystem::path freshPluginCopy(const std::string& scenario);
+// Starts this program again with the arguments: its process's handle (a HANDLE, which the caller
+// closes), null when it could not start.
+void* startSelf(const std::wstring& arguments);
 // Runs this program again with the arguments and returns its exit code.
 int runSelf(const std::wstring& arguments);
 // Runs the program (a copy of this one elsewhere, say) with the arguments; its exit code, or -1
