@@ -1,5 +1,7 @@
 #include "bridge/replace_file.h"
 
+#include "bridge/wide_path.h"
+
 #include <boost/format.hpp>
 
 #include <algorithm>
@@ -18,11 +20,6 @@ namespace Tovek::KV9Lua {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 // A name of its own for each call, so that two processes replacing the same file at once
 // never write into one temporary file: the target's name, a dot, 16 lower-case hexadecimal
@@ -85,7 +82,7 @@ void writeWhole(const fs::path& temporary, std::filebuf& file, std::string_view 
     const bool written = file.sputn(text.data(), size) == size && file.pubsync() == 0;
     // Closing writes what is left and can fail as well.
     if (file.close() != nullptr && written) return;
-    throw std::runtime_error("cannot write " + utf8(temporary) + reason(errno));
+    throw std::runtime_error("cannot write " + utf8FromPath(temporary) + reason(errno));
 }
 
 // On Windows a file that another process has open cannot be replaced; another start-up of
@@ -99,7 +96,9 @@ void renameOver(const fs::path& temporary, const fs::path& target) {
         if (!error || attempt == kAttempts) break;
         std::this_thread::sleep_for(kPause);
     }
-    if (error) throw std::runtime_error("cannot replace " + utf8(target) + ": " + error.message());
+    if (error) {
+        throw std::runtime_error("cannot replace " + utf8FromPath(target) + ": " + error.message());
+    }
 }
 
 }  // namespace
@@ -110,7 +109,7 @@ void replaceFileContents(const fs::path& target, std::string_view text) {
     std::filebuf file;
     errno = 0;
     if (file.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary) == nullptr) {
-        throw std::runtime_error("cannot create " + utf8(temporary) + reason(errno));
+        throw std::runtime_error("cannot create " + utf8FromPath(temporary) + reason(errno));
     }
     try {
         writeWhole(temporary, file, text);

@@ -21,4 +21,10 @@ inline std::wstring wideFromPath(const std::filesystem::path& path) {
     return boost::locale::conv::utf_to_utf<wchar_t>(std::string(utf8.begin(), utf8.end()));
 }
 
+// A path's text in UTF-8, for messages and status lines.
+inline std::string utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return {utf8.begin(), utf8.end()};
+}
+
 }  // namespace Tovek::KV9Lua

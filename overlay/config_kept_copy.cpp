@@ -1,12 +1,14 @@
 #include "overlay/config_kept_copy.h"
 
 #include "bridge/replace_file.h"
+#include "bridge/wide_path.h"
 
 #include <stdexcept>
 #include <system_error>
 
 namespace Zo::KV9RudiVeruv {
 
+using Tovek::KV9Lua::utf8FromPath;
 namespace fs = std::filesystem;
 
 KeptBecause whyKeep(const ConfigFileRecord& record, const std::optional<std::string>& present) {
@@ -25,11 +27,6 @@ KeptBecause whyKeep(const ConfigFileRecord& record, const std::optional<std::str
 
 namespace {
 
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 const char* copySuffix(KeptBecause why) {
     switch (why) {
     case KeptBecause::notRead: return ".unreadable-";
@@ -47,7 +44,8 @@ fs::path keepBeside(const fs::path& file, KeptBecause why, std::string_view byte
         std::error_code error;
         const fs::file_type inTheWay = fs::symlink_status(copy, error).type();
         if (inTheWay == fs::file_type::none) {
-            throw std::runtime_error("cannot look for " + utf8(copy) + ": " + error.message());
+            throw std::runtime_error("cannot look for " + utf8FromPath(copy) + ": " +
+                                     error.message());
         }
         if (inTheWay != fs::file_type::not_found) continue;  // a file or a folder: next number
         // The shared writer: a copy that fails half-way (a full disk) leaves nothing behind, so

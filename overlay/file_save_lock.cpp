@@ -1,5 +1,7 @@
 #include "overlay/file_save_lock.h"
 
+#include "bridge/wide_path.h"
+
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -19,14 +21,10 @@
 
 namespace Zo::KV9RudiVeruv {
 
+using Tovek::KV9Lua::utf8FromPath;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 fs::path lockPathOf(const fs::path& file) {
     fs::path lock = file;
@@ -35,7 +33,7 @@ fs::path lockPathOf(const fs::path& file) {
 }
 
 [[noreturn]] void throwLockError(const fs::path& lock, const std::error_code& error) {
-    throw std::runtime_error("cannot lock " + utf8(lock) + ": " + error.message());
+    throw std::runtime_error("cannot lock " + utf8FromPath(lock) + ": " + error.message());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bridge/cache_file.h"
 
 #include "bridge/cache_cipher.h"
+#include "bridge/wide_path.h"
 #include "tests/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,6 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 class CacheFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,7 +63,7 @@ protected:
     }
 
     static json configWithPath(const fs::path& path) {
-        return json{{"cache", {{"filePath", utf8(path)}}}};
+        return json{{"cache", {{"filePath", utf8FromPath(path)}}}};
     }
 
     fs::path folder;
@@ -247,7 +243,7 @@ TEST_F(CacheFileTest, NoFileConfigsNeitherReadNorWrite) {
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(utf8(entry.path().filename()));
+        names.push_back(utf8FromPath(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -303,17 +299,17 @@ TEST_F(CacheFileTest, ASaveReplacesTheWholeFileOrSaysWhyItLeftTheOldOne) {
         {"an old file", file, [&] { oldFile(); return nullptr; }, ""},
         {"a folder in the file's place", file,
          [&] { fs::create_directories(file / "inside"); return nullptr; },
-         "cannot replace " + utf8(file) + ": "},
+         "cannot replace " + utf8FromPath(file) + ": "},
         {"a folder that does not exist", folder / "missing" / "pointers.dll.cache",
          [] { return nullptr; },
-         "cannot create " + utf8(folder / "missing" / "pointers.dll.cache") + "."},
+         "cannot create " + utf8FromPath(folder / "missing" / "pointers.dll.cache") + "."},
 #ifdef _WIN32
         {"a file held open for reading, sharing reading", file,
          [&] { oldFile(); return holdOpen(file, FILE_SHARE_READ); },
-         "cannot replace " + utf8(file) + ": "},
+         "cannot replace " + utf8FromPath(file) + ": "},
         {"a file held open for reading, sharing reading and writing", file,
          [&] { oldFile(); return holdOpen(file, FILE_SHARE_READ | FILE_SHARE_WRITE); },
-         "cannot replace " + utf8(file) + ": "},
+         "cannot replace " + utf8FromPath(file) + ": "},
 #endif
     };
     for (const Case& c : cases) {
@@ -353,7 +349,7 @@ TEST_F(CacheFileTest, AWriteThatFailsIsLoggedAndLeavesTheOldFile) {
     }
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0], "Failed to save pointers cache: ");
-    const std::string reason = "cannot write " + utf8(file) + ".";
+    const std::string reason = "cannot write " + utf8FromPath(file) + ".";
     EXPECT_EQ(logged[1].substr(0, reason.size()), reason);
     EXPECT_NE(logged[1].find(".tmp: File too large"), std::string::npos) << logged[1];
     EXPECT_EQ(readFile(file), old);

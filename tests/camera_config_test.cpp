@@ -43,6 +43,7 @@
 
 using namespace Zo::KV9RudiVeruv;
 using Tovek::KV9Lua::pathFromWide;
+using Tovek::KV9Lua::utf8FromPath;
 using Tovek::KV9Lua::wideFromPath;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -59,11 +60,6 @@ std::string readBytes(const fs::path& path) {
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
 }
 
 // Copied beside the test program by the build.
@@ -288,7 +284,7 @@ TEST_F(CameraConfigTest, SaveWritesTheGoldenFileAndLoadReadsItBack) {
 
     EXPECT_EQ(readBytes(primaryFile()), golden);
     expectStamped(g_configStatusText, kSavedSuffix);
-    EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()));
+    EXPECT_EQ(g_configStatusDetail, utf8FromPath(primaryFile()));
     EXPECT_EQ(g_cameraProfiles[0].description, "Opening shot — 开场");
     EXPECT_EQ(g_currentProfile.description.size(), 72u);  // the editor keeps its buffer
 
@@ -305,7 +301,7 @@ TEST_F(CameraConfigTest, SaveWritesTheGoldenFileAndLoadReadsItBack) {
     EXPECT_EQ(g_hotkeyPause, 0);
     EXPECT_EQ(g_hotkeyDisplay, 'H');
     expectStamped(g_configStatusText, kLoadedSuffix);
-    EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()));
+    EXPECT_EQ(g_configStatusDetail, utf8FromPath(primaryFile()));
 }
 
 TEST(CameraConfig, NonFiniteFloatsAreWrittenAsNull) {
@@ -481,13 +477,13 @@ TEST_F(CameraConfigTest, FallbackFileIsReadAndTheNextSaveWritesThePrimaryFile) {
     ASSERT_EQ(g_cameraProfiles.size(), 2u) << g_configStatusText;
     expectLoadedAs(g_cameraProfiles[0], goldenFirstProfile());
     expectStamped(g_configStatusText, kLoadedSuffix);
-    EXPECT_EQ(g_configStatusDetail, utf8(fallbackFile()));
+    EXPECT_EQ(g_configStatusDetail, utf8FromPath(fallbackFile()));
     EXPECT_EQ(pathFromWide(g_configPath), fallbackFile());
 
     save();
     EXPECT_EQ(readBytes(primaryFile()), readBytes(goldenFile()));
     EXPECT_EQ(readBytes(fallbackFile()), fallbackText);
-    EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()));
+    EXPECT_EQ(g_configStatusDetail, utf8FromPath(primaryFile()));
     EXPECT_EQ(pathFromWide(g_configPath), primaryFile());
 }
 
@@ -550,7 +546,8 @@ TEST_F(CameraConfigTest, AFileTheLoadCouldNotReadIsKeptBesideItThroughTheSaves) 
         EXPECT_EQ(g_configStatusText.rfind("加载配置出错：", 0), 0u) << g_configStatusText;
         EXPECT_TRUE(g_configStatusText.ends_with(kNotReadNotice)) << g_configStatusText;
         if (c.held) {
-            EXPECT_EQ(g_configStatusText, "加载配置出错：cannot open " + utf8(primaryFile()) + ": " +
+            EXPECT_EQ(g_configStatusText, "加载配置出错：cannot open " +
+                                              utf8FromPath(primaryFile()) + ": " +
                                               HeldFile::openError() + kNotReadNotice);
         }
         ASSERT_EQ(g_cameraProfiles.size(), 1u);
@@ -560,7 +557,8 @@ TEST_F(CameraConfigTest, AFileTheLoadCouldNotReadIsKeptBesideItThroughTheSaves) 
             SCOPED_TRACE(round);
             save();
             expectStamped(g_configStatusText, kSavedSuffix);
-            EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()) + kKeptCopyNote + utf8(copy));
+            EXPECT_EQ(g_configStatusDetail,
+                      utf8FromPath(primaryFile()) + kKeptCopyNote + utf8FromPath(copy));
             EXPECT_EQ(readBytes(copy), c.file);
             EXPECT_FALSE(fs::exists(keptCopy(c.earlierCopies + 2)));
             for (int n = 1; n <= c.earlierCopies; ++n) {
@@ -582,13 +580,13 @@ TEST_F(CameraConfigTest, AFallbackFileThatCannotBeOpenedFailsTheLoad) {
         HeldFile held(fallbackFile());
         load();
     }
-    EXPECT_EQ(g_configStatusText, "加载配置出错：cannot open " + utf8(fallbackFile()) + ": " +
+    EXPECT_EQ(g_configStatusText, "加载配置出错：cannot open " + utf8FromPath(fallbackFile()) + ": " +
                                       HeldFile::openError() + kNotReadNotice);
     ASSERT_EQ(g_cameraProfiles.size(), 1u);
 
     save();
     expectStamped(g_configStatusText, kSavedSuffix);
-    EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()));
+    EXPECT_EQ(g_configStatusDetail, utf8FromPath(primaryFile()));
     EXPECT_EQ(readBytes(fallbackFile()), threeProfiles());
     EXPECT_FALSE(fs::exists(keptCopy(1)));
 }
@@ -599,7 +597,7 @@ TEST_F(CameraConfigTest, AFileThatLoadedIsReplacedWithoutACopy) {
     load();
     expectStamped(g_configStatusText, kLoadedSuffix);
     save();
-    EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()));
+    EXPECT_EQ(g_configStatusDetail, utf8FromPath(primaryFile()));
     EXPECT_EQ(json::parse(readBytes(primaryFile())).at("cameraControls").size(), 3u);
     EXPECT_FALSE(fs::exists(keptCopy(1)));
 }
@@ -648,12 +646,12 @@ TEST_F(CameraConfigTest, ModulePathsInTheLongPathFormOrOnAShareWork) {
         std::string shown; // the configuration file in the status lines
     } cases[] = {
         {"long-path form", folder, fs::path(LR"(\\?\)" + module().wstring()),
-         utf8(primaryFile())},
+         utf8FromPath(primaryFile())},
         {"share", share.local, share.unc / "Quillon.dll",
-         utf8(share.unc / "Quillon.dll.camera_config.txt")},
+         utf8FromPath(share.unc / "Quillon.dll.camera_config.txt")},
         {"share in the long-path form", share.local,
          fs::path(LR"(\\?\UNC\)" + share.unc.wstring().substr(2)) / "Quillon.dll",
-         utf8(share.unc / "Quillon.dll.camera_config.txt")},
+         utf8FromPath(share.unc / "Quillon.dll.camera_config.txt")},
     };
     fs::create_directories(share.local);
     for (const auto& c : cases) {
@@ -745,7 +743,7 @@ TEST_F(CameraConfigTest, AFailedSaveNamesTheFileAndWhy) {
     CameraProfile invalidText;
     invalidText.animations[1.0f].label = "caf\xC3";  // cut short inside a UTF-8 sequence
     const fs::path missing = folder / "missing" / "Quillon.dll";
-    const std::string written = utf8(primaryFile());
+    const std::string written = utf8FromPath(primaryFile());
     enum class InTheWay { nothing, folder, heldOpen, heldAndNotRead };
     const struct {
         const char* what;
@@ -755,8 +753,8 @@ TEST_F(CameraConfigTest, AFailedSaveNamesTheFileAndWhy) {
         std::string detail;
     } cases[] = {
         {"folder missing", missing, CameraProfile{}, InTheWay::nothing,
-         "未写入 " + utf8(missing) + ".camera_config.txt：cannot lock " + utf8(missing) +
-             ".camera_config.txt.lock: "},
+         "未写入 " + utf8FromPath(missing) + ".camera_config.txt：cannot lock " +
+             utf8FromPath(missing) + ".camera_config.txt.lock: "},
         {"invalid UTF-8", module(), invalidText, InTheWay::nothing,
          "未写入 " + written +
              "：[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3"},
@@ -770,7 +768,7 @@ TEST_F(CameraConfigTest, AFailedSaveNamesTheFileAndWhy) {
         // Its bytes are kept first, since this process never read them.
         {"held open by another program", module(), CameraProfile{}, InTheWay::heldOpen,
          "未写入 " + written + "：cannot replace " + written + ": " + kKeptCopyNote +
-             utf8(keptCopy(1))},
+             utf8FromPath(keptCopy(1))},
 #endif
     };
     for (const auto& c : cases) {
@@ -843,7 +841,7 @@ TEST_F(CameraConfigTest, AFailedSaveLeavesTheOldFileWhole) {
         g_currentProfile = c.current;
         save();
         EXPECT_EQ(g_configStatusText, "保存配置出错");
-        EXPECT_EQ(g_configStatusDetail.rfind("未写入 " + utf8(primaryFile()) + "：", 0), 0u)
+        EXPECT_EQ(g_configStatusDetail.rfind("未写入 " + utf8FromPath(primaryFile()) + "：", 0), 0u)
             << g_configStatusDetail;
         EXPECT_EQ(readBytes(primaryFile()), readBytes(goldenFile()));
         std::vector<fs::path> files;
@@ -934,7 +932,7 @@ TEST_F(CameraConfigTest, EachValueTypeWhereAFloatBelongs) {
             EXPECT_EQ(log, v.logLine.empty() ? std::vector<std::string>{}
                                              : std::vector<std::string>{v.logLine});
             EXPECT_EQ(g_configStatusDetail,
-                      utf8(primaryFile()) +
+                      utf8FromPath(primaryFile()) +
                           (v.detailLine.empty() ? "" : "\n" + v.detailLine + pointer) +
                           (v.whole ? "" : kChangedNotice));
         }
@@ -992,7 +990,7 @@ TEST_F(CameraConfigTest, TheLoadsLogLinesAreShortAndTheDetailNamesThePlaces) {
         loadText(c.file);
         if (c.loads) {
             expectStamped(g_configStatusText, kLoadedSuffix);
-            EXPECT_EQ(g_configStatusDetail, utf8(primaryFile()) + c.detail);
+            EXPECT_EQ(g_configStatusDetail, utf8FromPath(primaryFile()) + c.detail);
         } else {
             EXPECT_EQ(g_configStatusText.rfind("加载配置出错：", 0), 0u) << g_configStatusText;
         }
@@ -1071,7 +1069,8 @@ TEST_F(CameraConfigTest, ASaveKeepsBytesItDidNotReadWholeOrWriteBesideTheFile) {
             save();
             expectStamped(g_configStatusText, kSavedSuffix);
             EXPECT_EQ(g_configStatusDetail,
-                      utf8(primaryFile()) + (c.copySuffix.empty() ? "" : c.note + utf8(copy)));
+                      utf8FromPath(primaryFile()) +
+                          (c.copySuffix.empty() ? "" : c.note + utf8FromPath(copy)));
             EXPECT_EQ(json::parse(readBytes(primaryFile())).at("cameraControls"),
                       json(g_cameraProfiles));
         }
@@ -1105,7 +1104,7 @@ TEST_F(CameraConfigTest, TheSaveWritesThroughATemporaryFileOfItsOwn) {
               "第二个");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(utf8(entry.path().filename()));
+        names.push_back(utf8FromPath(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Quillon.dll.camera_config.txt",
@@ -1126,7 +1125,7 @@ TEST_F(CameraConfigTest, AFileAboveTheSizeLimitIsRefusedAndKept) {
     resetGlobals();
     padded.insert(padded.size() - 1, " ");
     loadText(padded);
-    EXPECT_EQ(g_configStatusText, "加载配置出错：" + utf8(primaryFile()) +
+    EXPECT_EQ(g_configStatusText, "加载配置出错：" + utf8FromPath(primaryFile()) +
                                       " holds 8388609 bytes; a configuration file may hold at "
                                       "most 8388608" +
                                       kNotReadNotice);
